@@ -1,0 +1,68 @@
+// DOS services: version, files by DOS name rules in the current directory,
+// find first / find next, the command processor and the environment.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+/// Function 30h: major version in the low byte, minor in the high byte.
+uint16_t dosVersion(Machine& m);
+
+/// True when `name` is a valid DOS 8.3 file name without drive or directory
+/// (1-8 characters, optionally a dot and 1-3 more, none of them forbidden).
+bool isDosFileName(std::string_view name);
+/// The host file in the current directory that a DOS name denotes: an
+/// existing file whose name matches without regard to case, else the name
+/// in upper case. Empty for names that are not DOS file names.
+std::string resolveDosName(std::string_view name);
+
+/// Opens a file as fopen would ("rb", "wb", "r+b", "ab", ...), by DOS name
+/// rules. nullptr with errno set on failure. The file counts as an open
+/// stream until dosClose.
+std::FILE* dosOpen(Machine& m, std::string_view name, const char* mode);
+int dosClose(Machine& m, std::FILE* f);
+/// Flushes every stream; -1 when one fails.
+int dosFlushAll(Machine& m);
+/// Closes every stream the program opened; the number closed, or -1.
+int dosCloseAll(Machine& m);
+/// Removes or renames files by DOS name rules; 0 on success.
+int dosRemove(Machine& m, std::string_view name);
+int dosRename(Machine& m, std::string_view from, std::string_view to);
+
+/// Find first / find next over the normal files of the current directory
+/// whose DOS names match a pattern with * and ?, in name order.
+struct DosFind {
+    std::string name;  // as DOS shows it: upper case
+    uint32_t size = 0;
+    std::vector<std::string> pending;  // names still to come
+};
+/// 0 and the first match in `f`, or -1 when nothing matches.
+int dosFindFirst(Machine& m, std::string_view pattern, DosFind& f);
+int dosFindNext(Machine& m, DosFind& f);
+/// DOS wildcard match of an 8.3 name against a pattern (case-insensitive).
+bool dosNameMatches(std::string_view pattern, std::string_view name);
+
+/// The command processor: runs a command line such as "VM4MENUS.EXE A".
+/// The program is looked up among the suite's programs in the program
+/// directory, then along the PATH, and started directly (no shell) on the
+/// same machine; the caller waits. Returns its exit code, or -1 after
+/// printing "Bad command or file name" when it cannot be found or started.
+int dosRunCommand(Machine& m, std::string_view commandLine);
+/// Runs a program with an argument list (PATH search as above).
+int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string>& args);
+/// The host path a program name resolves to, or empty.
+std::string resolveProgram(std::string_view program);
+/// The directory holding this process's executable.
+std::string programDirectory();
+
+/// The environment; empty when the variable is not set.
+std::string dosGetEnv(Machine& m, std::string_view name);
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+// The picture the display shows: the frame buffer of a graphics mode through
+// the DAC, or the text screen drawn with the 8x16 character set.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc::host {
+
+/// A 6-bit DAC component as an 8-bit one: (c x 255 + 31) / 63.
+constexpr uint8_t expandComponent(uint8_t c) { return static_cast<uint8_t>(((c & 0x3F) * 255 + 31) / 63); }
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
+};
+
+/// Renders the current picture into `out` (resized as needed).
+void renderFrame(Machine& m, Frame& out);
+/// Renders into a caller's buffer of width x height pixels with the given
+/// pitch in pixels; used by the window back end to fill its texture.
+void renderFrameInto(Machine& m, uint32_t* pixels, int pitchPixels);
+/// The size of the current picture: the mode's resolution, or 640x400 for text.
+void frameSize(Machine& m, int& width, int& height);
+/// Writes the current picture as an RGB PNG at native resolution.
+bool writeScreenshot(Machine& m, const std::string& path, std::string& error);
+
+}  // namespace pc::host

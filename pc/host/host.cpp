@@ -1,0 +1,233 @@
+#include "pc/host/host.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/host/frame.h"
+#include "pc/host/window.h"
+#include "pc/machine.h"
+#include "pc/script.h"
+
+namespace pc::host {
+namespace {
+
+constexpr std::string_view kProfileKeys[] = {"cpu",   "dos",     "vga",   "vesa",    "mouse", "modes", "vram",
+                                             "granularity", "windows", "sb", "audio", "refresh", "time", "clock"};
+
+// Machine time after the last scripted event at which a headless run with the
+// virtual clock ends by itself when its script has no `end`: a program
+// waiting for a key that will never come must not spin forever.
+constexpr uint64_t kImplicitEndNs = 60ULL * 1000000000ULL;
+
+void writeShot(Machine& m, const std::string& path) {
+    std::string error;
+    if (!writeScreenshot(m, path, error)) std::fprintf(stderr, "velmora: %s\n", error.c_str());
+}
+
+int runOnInheritedMachine(int fd, int argc, char** argv, ProgramMain programMain) {
+    try {
+        Machine m = Machine::attach(fd);
+        m.shotWriter = writeShot;
+        installMachine(&m);
+        const int code = programMain(argc, argv);
+        std::fflush(nullptr);
+        installMachine(nullptr);
+        return code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora: %s\n", e.what());
+        return 2;
+    }
+}
+
+void sleepMs(int ms) {
+    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+// Ends the run as closing the window does: the programs see the quit flag at
+// their next wait or poll and exit; one that does not within two seconds is killed.
+void endRun(Machine& m, pid_t child, int& status) {
+    m.state().quit.store(1);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child) return;
+        sleepMs(10);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+std::string parseHostOptions(int argc, char** argv, HostOptions& out) {
+    out = HostOptions{};
+    if (const char* d = std::getenv("VELMORA_DISPLAY"); d != nullptr && *d != 0) {
+        if (std::strcmp(d, "window") == 0) out.display = Display::Window;
+        else if (std::strcmp(d, "headless") == 0) out.display = Display::Headless;
+        else return std::string("VELMORA_DISPLAY: '") + d + "' is neither window nor headless";
+    }
+    if (const char* c = std::getenv("VELMORA_CLOCK"); c != nullptr && *c != 0) {
+        if (std::strcmp(c, "real") != 0 && std::strcmp(c, "virtual") != 0)
+            return std::string("VELMORA_CLOCK: '") + c + "' is neither real nor virtual";
+        out.machineWords += std::string(" clock=") + c;
+    }
+    if (const char* w = std::getenv("VELMORA_MACHINE"); w != nullptr) out.machineWords += std::string(" ") + w;
+    if (const char* i = std::getenv("VELMORA_INPUT"); i != nullptr) out.inputScript = i;
+
+    out.programArgs.emplace_back(argc > 0 ? argv[0] : "velmora");
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a.substr(0, 2) != "--") {
+            out.programArgs.emplace_back(a);
+            continue;
+        }
+        const std::string_view opt = a.substr(2);
+        const auto eq = opt.find('=');
+        const std::string_view key = opt.substr(0, eq);
+        const std::string_view val = eq == std::string_view::npos ? std::string_view() : opt.substr(eq + 1);
+        if (key == "display" && eq != std::string_view::npos) {
+            if (val == "window") out.display = Display::Window;
+            else if (val == "headless") out.display = Display::Headless;
+            else return "--display: '" + std::string(val) + "' is neither window nor headless";
+        } else if (key == "input" && eq != std::string_view::npos) {
+            out.inputScript = std::string(val);
+        } else if (key == "stretch" && eq == std::string_view::npos) {
+            out.stretch = true;
+        } else if (key == "machine" && eq != std::string_view::npos) {
+            out.machineWords += " " + std::string(val);
+        } else if (eq != std::string_view::npos &&
+                   std::find(std::begin(kProfileKeys), std::end(kProfileKeys), key) != std::end(kProfileKeys)) {
+            out.machineWords += " " + std::string(opt);
+        } else {
+            out.programArgs.emplace_back(a);  // not ours: the program's own argument
+        }
+    }
+    return {};
+}
+
+int start(int argc, char** argv, ProgramMain programMain) {
+    if (const char* fdText = std::getenv(kMachineFdVariable); fdText != nullptr && *fdText != 0) {
+        return runOnInheritedMachine(std::atoi(fdText), argc, argv, programMain);
+    }
+
+    HostOptions options;
+    std::string error = parseHostOptions(argc, argv, options);
+    Profile profile;
+    if (error.empty()) error = profile.applyWords(options.machineWords);
+    if (!error.empty()) {
+        std::fprintf(stderr, "velmora: %s\n", error.c_str());
+        return 2;
+    }
+    Script script;
+    if (!options.inputScript.empty() && !loadScriptFile(options.inputScript, script, error)) {
+        std::fprintf(stderr, "velmora: %s\n", error.c_str());
+        return 2;
+    }
+    const bool virtualClock = profile.clock == ClockKind::Virtual;
+    if (options.display == Display::Headless && virtualClock && !script.hasEnd) {
+        ScriptEvent end;
+        end.action = ScriptAction::End;
+        end.atNs = (script.events.empty() ? 0 : script.events.back().atNs) + kImplicitEndNs;
+        script.events.push_back(end);
+        script.hasEnd = true;
+    }
+
+    std::unique_ptr<Window> window;
+    if (options.display == Display::Window) {
+        window = Window::open(options.stretch, profile.refreshHz, error);
+        if (!window) {
+            std::fprintf(stderr,
+                         "velmora: no display available (%s).\n"
+                         "Run without a window with VELMORA_DISPLAY=headless (or --display=headless).\n",
+                         error.c_str());
+            return 2;
+        }
+    }
+
+    std::unique_ptr<Machine> m;
+    try {
+        m = std::make_unique<Machine>(Machine::create(profile));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora: cannot create the machine: %s\n", e.what());
+        return 2;
+    }
+    m->shotWriter = writeShot;
+    if (!installScript(*m, script, error)) {
+        std::fprintf(stderr, "velmora: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::vector<char*> childArgv;
+    for (auto& a : options.programArgs) childArgv.push_back(a.data());
+    childArgv.push_back(nullptr);
+    const std::string fdText = std::to_string(m->fd());
+    std::fflush(nullptr);
+    const pid_t host = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::fprintf(stderr, "velmora: cannot start the program: %s\n", std::strerror(errno));
+        return 2;
+    }
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != host) _exit(127);
+        setenv(kMachineFdVariable, fdText.c_str(), 1);
+        execv("/proc/self/exe", childArgv.data());
+        _exit(127);
+    }
+
+    int status = 0;
+    bool done = false;
+    while (!done) {
+        if (!virtualClock) deliverDueScriptEvents(*m, nowNs(*m));
+        if (window) {
+            if (!window->pumpEvents(*m) || m->state().quit.load() != 0) {
+                endRun(*m, child, status);
+                break;
+            }
+            window->presentIfChanged(*m);
+        } else if (!virtualClock && m->state().quit.load() != 0) {
+            endRun(*m, child, status);
+            break;
+        }
+        const pid_t r = waitpid(child, &status, (window || !virtualClock) ? WNOHANG : 0);
+        if (r == child) break;
+        if (r < 0 && errno != EINTR) break;
+        if (window) {
+            window->waitForNextFrame();
+        } else if (!virtualClock) {
+            const uint64_t next = nextScriptEventNs(*m), now = nowNs(*m);
+            const uint64_t waitNs = next > now ? next - now : 0;
+            sleepMs(static_cast<int>(std::min<uint64_t>(waitNs / 1000000 + 1, 10)));
+        }
+    }
+    if (window) window->presentIfChanged(*m);
+
+    const std::string text = textScreenUtf8(*m);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "velmora: the program ended on signal %d (%s)\n", WTERMSIG(status),
+                     strsignal(WTERMSIG(status)));
+        return 128 + WTERMSIG(status);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        std::fprintf(stderr, "velmora: the program could not be started\n");
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace pc::host

@@ -1,0 +1,109 @@
+#include "pc/sys.h"
+
+#include <cstdlib>
+
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/video.h"
+
+namespace pc {
+
+int getch() { return consoleGetch(machine()); }
+int kbhit() { return consoleKbhit(machine()) ? 1 : 0; }
+std::string readLine(size_t maxChars) { return consoleReadLine(machine(), maxChars); }
+std::string getpass(std::string_view prompt) { return consoleGetpass(machine(), prompt); }
+
+int vprint(const char* format, va_list args) { return consoleVprintf(machine(), format, args); }
+
+int print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = consoleVprintf(machine(), format, args);
+    va_end(args);
+    return n;
+}
+
+int cprint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char buf[1024];
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    if (n > 0) consoleDirectWrite(machine(), std::string_view(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)));
+    return n;
+}
+
+void gotoxy(int column, int row) { consoleGotoxy(machine(), column, row); }
+int wherex() { return consoleWhereX(machine()); }
+int wherey() { return consoleWhereY(machine()); }
+void clrscr() { consoleClrscr(machine()); }
+void textcolor(int colour) { consoleTextColor(machine(), colour); }
+void textbackground(int colour) { consoleTextBackground(machine(), colour); }
+void flushStdin() { machine().local.pendingScan = -1; }
+
+void delay(unsigned ms) { waitNs(machine(), static_cast<uint64_t>(ms) * 1000000ULL); }
+void biosWait(uint32_t us) { waitNs(machine(), static_cast<uint64_t>(us) * 1000ULL); }
+int64_t timeSeconds() { return calendarSeconds(machine()); }
+uint64_t machineMillis() { return nowNs(machine()) / 1000000ULL; }
+
+DateTime localDateTime() {
+    const int64_t t = calendarSeconds(machine());
+    int64_t days = t / 86400;
+    int64_t secs = t % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    // Civil date from a day count (proleptic Gregorian).
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t mo = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (mo <= 2);
+    DateTime dt{};
+    dt.year = static_cast<int>(y);
+    dt.month = static_cast<int>(mo);
+    dt.day = static_cast<int>(d);
+    dt.hour = static_cast<int>(secs / 3600);
+    dt.minute = static_cast<int>(secs / 60 % 60);
+    dt.second = static_cast<int>(secs % 60);
+    dt.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
+    return dt;
+}
+
+int dosRand() {
+    uint32_t& seed = machine().local.randSeed;
+    seed = seed * 22695477u + 1u;
+    return static_cast<int>((seed >> 16) & 0x7FFF);
+}
+
+void dosSrand(unsigned seed) { machine().local.randSeed = seed; }
+
+std::FILE* fileOpen(std::string_view name, const char* mode) { return dosOpen(machine(), name, mode); }
+int fileClose(std::FILE* f) { return dosClose(machine(), f); }
+int flushAll() { return dosFlushAll(machine()); }
+int closeAll() { return dosCloseAll(machine()); }
+int fileRemove(std::string_view name) { return dosRemove(machine(), name); }
+int fileRename(std::string_view from, std::string_view to) { return dosRename(machine(), from, to); }
+
+int runCommand(std::string_view commandLine) { return dosRunCommand(machine(), commandLine); }
+int spawnProgram(std::string_view program, const std::vector<std::string>& args) {
+    return dosSpawn(machine(), program, args);
+}
+std::string getEnv(std::string_view name) { return dosGetEnv(machine(), name); }
+
+void exitProgram(int code) {
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+uint16_t dosVersionWord() { return dosVersion(machine()); }
+int processorClass() { return machine().profile().processorClass; }
+uint8_t inPort(uint16_t port) { return inPort(machine(), port); }
+void outPort(uint16_t port, uint8_t value) { outPort(machine(), port, value); }
+
+}  // namespace pc

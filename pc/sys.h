@@ -1,0 +1,74 @@
+// What the programs of the suite call instead of the host's C library: the
+// console, time, files, programs and randomness of the DOS machine they run
+// on. Every call goes to this process's machine.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+// Console.
+int getch();
+int kbhit();
+std::string readLine(size_t maxChars);
+std::string getpass(std::string_view prompt);
+int print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int vprint(const char* format, va_list args);
+int cprint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void gotoxy(int column, int row);
+int wherex();
+int wherey();
+void clrscr();
+void textcolor(int colour);
+void textbackground(int colour);
+/// Discards console input typed ahead into the standard input stream.
+void flushStdin();
+
+// Time.
+/// Waits `ms` milliseconds (the language library's delay).
+void delay(unsigned ms);
+/// The BIOS wait service (interrupt 15h, function 86h): waits `us` microseconds.
+void biosWait(uint32_t us);
+/// Seconds since 1970 by the machine's clock (the library's time()).
+int64_t timeSeconds();
+/// The machine's time of day broken down (no time zone: the clock is local).
+struct DateTime {
+    int year, month, day, hour, minute, second, weekday;
+};
+DateTime localDateTime();
+/// Milliseconds of machine time since start.
+uint64_t machineMillis();
+
+// Randomness: the DOS compilers' linear congruential generator, 0..32767.
+int dosRand();
+void dosSrand(unsigned seed);
+
+// Files, by DOS name rules in the current directory.
+std::FILE* fileOpen(std::string_view name, const char* mode);
+int fileClose(std::FILE* f);
+int flushAll();
+int closeAll();
+int fileRemove(std::string_view name);
+int fileRename(std::string_view from, std::string_view to);
+
+// Programs and the environment.
+int runCommand(std::string_view commandLine);
+int spawnProgram(std::string_view program, const std::vector<std::string>& args);
+std::string getEnv(std::string_view name);
+/// Ends the program with an exit code, flushing its files.
+[[noreturn]] void exitProgram(int code);
+
+// Hardware queries that the programs make themselves.
+uint16_t dosVersionWord();
+int processorClass();
+uint8_t inPort(uint16_t port);
+void outPort(uint16_t port, uint8_t value);
+
+}  // namespace pc
