@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <span>
 
 namespace {
@@ -41,7 +43,8 @@ TEST(BiosFonts, TableForEachCellHeight) {
 
 TEST(BiosFonts, BlankCodesAreEmpty) {
     for (int h : kHeights)
-        for (int code : {0x00, 0x20, 0xFF}) EXPECT_EQ(ink(glyph(h, code)), 0) << "8x" << h << " code " << code;
+        for (int code : {0x00, 0x20, 0xFF})
+            EXPECT_EQ(ink(glyph(h, code)), 0) << "8x" << h << " code " << code;
 }
 
 TEST(BiosFonts, EveryOtherCodeHasInk) {
@@ -60,7 +63,8 @@ TEST(BiosFonts, GlyphsAreDistinct) {
             for (int b = a + 1; b <= 0xFE; ++b) {
                 if (a == 0x20 || b == 0x20) continue;
                 const auto ga = glyph(h, a), gb = glyph(h, b);
-                EXPECT_FALSE(std::equal(ga.begin(), ga.end(), gb.begin())) << "8x" << h << " codes " << a << " and " << b;
+                EXPECT_FALSE(std::equal(ga.begin(), ga.end(), gb.begin()))
+                    << "8x" << h << " codes " << a << " and " << b;
             }
 }
 
@@ -77,20 +81,34 @@ TEST(BiosFonts, CapitalAInUpperMiddleRows) {
 TEST(BiosFonts, BlockElements) {
     const struct {
         int code;
-        unsigned char top, bottom;  // every row of the upper / lower half
-    } cases[] = {
-        {0xDB, 0xFF, 0xFF},  // full block
-        {0xDC, 0x00, 0xFF},  // lower half
-        {0xDF, 0xFF, 0x00},  // upper half
-        {0xDD, 0xF0, 0xF0},  // left half
-        {0xDE, 0x0F, 0x0F},  // right half
+        unsigned char everyRow;
+    } columns[] = {
+        {0xDB, 0xFF},  // full block
+        {0xDD, 0xF0},  // left half
+        {0xDE, 0x0F},  // right half
     };
     for (int h : kHeights)
-        for (const auto& c : cases) {
+        for (const auto& c : columns) {
             const auto g = glyph(h, c.code);
             for (int r = 0; r < h; ++r)
-                EXPECT_EQ(g[r], r < h / 2 ? c.top : c.bottom) << "8x" << h << " code " << c.code << " row " << r;
+                EXPECT_EQ(g[r], c.everyRow) << "8x" << h << " code " << c.code << " row " << r;
         }
+
+    // The lower (0xDC) and upper (0xDF) halves are solid bands of full rows
+    // from their edge of the cell that do not overlap. The split need not be
+    // exactly in the middle, and the 16-row design leaves one row between them.
+    for (int h : kHeights) {
+        const auto lower = glyph(h, 0xDC), upper = glyph(h, 0xDF);
+        int upperRows = 0, lowerRows = 0;
+        while (upperRows < h && upper[upperRows] == 0xFF) ++upperRows;
+        while (lowerRows < h && lower[h - 1 - lowerRows] == 0xFF) ++lowerRows;
+        EXPECT_EQ(ink(upper), 8 * upperRows) << "8x" << h;
+        EXPECT_EQ(ink(lower), 8 * lowerRows) << "8x" << h;
+        EXPECT_GE(upperRows, h / 2 - 1) << "8x" << h;
+        EXPECT_GE(lowerRows, h / 2 - 1) << "8x" << h;
+        EXPECT_GE(upperRows + lowerRows, h - 1) << "8x" << h;
+        EXPECT_LE(upperRows + lowerRows, h) << "8x" << h;
+    }
 }
 
 TEST(BiosFonts, ShadesGetDenser) {
@@ -143,7 +161,8 @@ TEST(BiosFonts, VerticalLinesRepeatEveryRow) {
         for (const auto& c : cases) {
             const auto g = glyph(h, c.code);
             ASSERT_NE(g[0], 0) << "8x" << h << " code " << c.code;
-            for (int r = 1; r < h; ++r) EXPECT_EQ(g[r], g[0]) << "8x" << h << " code " << c.code << " row " << r;
+            for (int r = 1; r < h; ++r)
+                EXPECT_EQ(g[r], g[0]) << "8x" << h << " code " << c.code << " row " << r;
             const unsigned row = g[0];
             EXPECT_EQ(std::popcount(row & ~(row >> 1)), c.strokes) << "8x" << h << " code " << c.code;
         }
@@ -177,17 +196,24 @@ TEST(BiosFonts, ControlRangeSymbols) {
             EXPECT_GT(ink(glyph(h, code)), 2) << "8x" << h << " code " << code;
 }
 
-// Symbols pointing up have their widest row above that of the ones pointing
-// down; the right-pointing triangle has its base on the left edge.
+// Up/down pairs differ in where their widest row lies: an arrow is widest at
+// its head, a triangle at its base. The right-pointing triangle has its base on
+// the left edge, the left-pointing one does not.
 TEST(BiosFonts, PointingSymbolsPointTheRightWay) {
     const struct {
         int up, down;
-    } vertical[] = {{0x18, 0x19}, {0x1E, 0x1F}};
+        bool upWidestHigher;
+    } vertical[] = {
+        {0x18, 0x19, true},   // ↑ ↓
+        {0x1E, 0x1F, false},  // ▲ ▼
+    };
     for (int h : kHeights)
-        for (const auto& c : vertical)
-            EXPECT_LT(widestRow(glyph(h, c.up)), widestRow(glyph(h, c.down))) << "8x" << h << " code " << c.up;
+        for (const auto& c : vertical) {
+            const int up = widestRow(glyph(h, c.up)), down = widestRow(glyph(h, c.down));
+            EXPECT_EQ(up < down, c.upWidestHigher) << "8x" << h << " code " << c.up;
+            EXPECT_NE(up, down) << "8x" << h << " code " << c.up;
+        }
 
-    // ► has ink in the leftmost column of every inked row, ◄ does not.
     const struct {
         int code;
         bool leftEdge;

@@ -6,9 +6,10 @@
 // The glyphs come from the VGA-style Linux console fonts of Debian's
 // console-setup (FONTDIR/<Set>-VGA<H>.psf.gz, package console-setup-linux).
 // Each CP437 code is translated to Unicode and looked up through the fonts'
-// Unicode tables: Uni2-VGA<H> first, then its siblings of the same height. The
-// few symbols that none of the fonts carries are drawn from small bitmaps kept
-// in this file; the codes concerned are listed on stderr.
+// Unicode tables: Uni2-VGA<H> first, then its siblings of the same height. A
+// 14-row glyph no 14-row font has is cut out of the 16-row one. The symbols
+// that none of the fonts carries, or that they get wrong, are drawn from small
+// bitmaps kept in this file; the codes concerned are listed on stderr.
 
 #include <zlib.h>
 
@@ -74,8 +75,8 @@ constexpr std::array<char32_t, kCodes> kCp437 = {
 };
 
 // Other code points that show the same symbol, tried when no font has the
-// standard one. The triangles in particular are often only present as
-// U+25B6 / U+25C0, and the no-break space as the plain space.
+// standard one. Fonts often carry the side triangles only as U+25B6 / U+25C0,
+// and the no-break space only as the plain space.
 const std::map<int, std::vector<char32_t>> kAlternates = {
     {0x10, {0x25B6, 0x25B8}},
     {0x11, {0x25C0, 0x25C2}},
@@ -90,10 +91,11 @@ const std::map<int, std::vector<char32_t>> kAlternates = {
 };
 
 // ---------------------------------------------------------------------------
-// Glyphs drawn here, for symbols the console fonts lack or get wrong. Each has
-// an 8-row design; the triangles, which no font has in any height, also have a
-// 16-row one. A 14-row cell takes the 16-row design without its first and last
-// row, and otherwise the 8-row design is stretched to the cell (nearest row).
+// Glyphs drawn here, for symbols the console fonts lack or get wrong (see
+// kUnreliable). Each has an 8-row design; the side triangles, which are rare in
+// console fonts of any height, also have a 16-row one. A 14-row cell takes the
+// 16-row design without its first and last row; otherwise the 8-row design is
+// stretched to the cell (nearest row).
 
 struct Drawing {
     int code;
@@ -142,6 +144,24 @@ const Drawing kDrawings[] = {
     {0x7F, {"........", "...#....", "..###...", ".##.##..", "##...##.", "##...##.", "#######.", "........"}},
     {0x9E, {"####....", "##.##...", "##.##.#.", "####.###", "##....#.", "##....#.", "##....##", "........"}},
     {0xA9, {"........", "........", "........", "######..", "##......", "##......", "........", "........"}},
+    {0xB5, {"...##...", "...##...", "#####...", "...##...", "#####...", "...##...", "...##...", "...##..."}},
+    {0xB6, {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "####.##.", "..##.##.", "..##.##.", "..##.##."}},
+    {0xB7, {"........", "........", "........", "........", "#######.", "..##.##.", "..##.##.", "..##.##."}},
+    {0xB8, {"........", "........", "#####...", "...##...", "#####...", "...##...", "...##...", "...##..."}},
+    {0xBD, {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "#######.", "........", "........", "........"}},
+    {0xBE, {"...##...", "...##...", "#####...", "...##...", "#####...", "........", "........", "........"}},
+    {0xC6, {"...##...", "...##...", "...#####", "...##...", "...#####", "...##...", "...##...", "...##..."}},
+    {0xC7, {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.###", "..##.##.", "..##.##.", "..##.##."}},
+    {0xCF, {"...##...", "...##...", "########", "........", "########", "........", "........", "........"}},
+    {0xD0, {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "########", "........", "........", "........"}},
+    {0xD1, {"........", "........", "########", "........", "########", "...##...", "...##...", "...##..."}},
+    {0xD2, {"........", "........", "........", "........", "########", "..##.##.", "..##.##.", "..##.##."}},
+    {0xD3, {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "..######", "........", "........", "........"}},
+    {0xD4, {"...##...", "...##...", "...#####", "...##...", "...#####", "........", "........", "........"}},
+    {0xD5, {"........", "........", "...#####", "...##...", "...#####", "...##...", "...##...", "...##..."}},
+    {0xD6, {"........", "........", "........", "........", "..######", "..##.##.", "..##.##.", "..##.##."}},
+    {0xD7, {"..##.##.", "..##.##.", "..##.##.", "..##.##.", "########", "..##.##.", "..##.##.", "..##.##."}},
+    {0xD8, {"...##...", "...##...", "########", "...##...", "########", "...##...", "...##...", "...##..."}},
     {0xE0, {"........", "........", ".###.##.", "##.###..", "##..##..", "##.###..", ".###.##.", "........"}},
     {0xE2, {"#######.", "##...##.", "##......", "##......", "##......", "##......", "##......", "........"}},
     {0xE3, {"........", "#######.", ".##.##..", ".##.##..", ".##.##..", ".##.##..", ".##.##..", "........"}},
@@ -176,7 +196,8 @@ std::optional<std::vector<uint8_t>> drawnGlyph(int code, int height) {
             const int skip = (16 - height) / 2;
             for (int row = 0; row < height; ++row) glyph[size_t(row)] = rowBits(d.tall[size_t(row + skip)]);
         } else {
-            for (int row = 0; row < height; ++row) glyph[size_t(row)] = rowBits(d.rows[size_t((row * 8 + 4) / height)]);
+            for (int row = 0; row < height; ++row)
+                glyph[size_t(row)] = rowBits(d.rows[size_t((row * 8 + 4) / height)]);
         }
         return glyph;
     }
@@ -230,7 +251,7 @@ uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
 // hide a real glyph that a sibling font has.
 class EntryReader {
 public:
-    EntryReader(Font& font) : font_(font) {}
+    explicit EntryReader(Font& font) : font_(font) {}
     void character(char32_t cp) {
         if (!taken_ && !inSequences_ && glyph_ < font_.glyphCount) font_.glyphOf.emplace(cp, glyph_);
         taken_ = true;
@@ -381,8 +402,9 @@ std::optional<Font> loadFont(const fs::path& path) {
 // ("...TerminusBoldVGA<H>") have a different design and are left out by the
 // pattern.
 std::vector<Font> loadFonts(const fs::path& dir, int height) {
-    static const std::vector<std::string> kPreferred = {"Uni2",   "Uni1",  "Uni3",      "FullCyrSlav", "CyrSlav",
-                                                        "CyrKoi", "Lat15", "FullGreek", "Greek"};
+    static const std::vector<std::string> kPreferred = {
+        "Uni2", "Uni1", "Uni3", "FullCyrSlav", "CyrSlav", "CyrKoi", "Lat15", "FullGreek", "Greek",
+    };
     const std::string tail = "-VGA" + std::to_string(height);
     std::vector<std::string> sets;
     std::error_code ec;
@@ -416,10 +438,11 @@ std::vector<Font> loadFonts(const fs::path& dir, int height) {
 // ---------------------------------------------------------------------------
 // Assembling a character set
 
-// Characters whose glyph in the console fonts is not the character: the 8-row
-// fonts hold bitmaps of other characters under these Greek letters (α is a
-// copy of ß, π of ≡, φ of ÷, Σ and Φ are box pieces ...), and the 14-row fonts
-// show a © for ⁿ. They are treated as missing.
+// Characters the console fonts get wrong, treated as missing: the 8-row fonts
+// hold bitmaps of other characters under these Greek letters (α is a copy of
+// ß, π of ≡, φ of ÷, Σ and Φ are box pieces ...) and draw the box pieces that
+// mix single and double lines with 1-pixel lines that do not meet the 2-pixel
+// lines of the other pieces; the 14-row fonts show a © for ⁿ.
 struct Unreliable {
     int height;
     char32_t cp;
@@ -427,6 +450,9 @@ struct Unreliable {
 constexpr Unreliable kUnreliable[] = {
     {8, 0x03B1}, {8, 0x0393}, {8, 0x03C0}, {8, 0x03A3}, {8, 0x03C3}, {8, 0x03C4},
     {8, 0x03A6}, {8, 0x0398}, {8, 0x03A9}, {8, 0x03B4}, {8, 0x03C6}, {8, 0x03B5},
+    {8, 0x2561}, {8, 0x2562}, {8, 0x2556}, {8, 0x2555}, {8, 0x255C}, {8, 0x255B},
+    {8, 0x255E}, {8, 0x255F}, {8, 0x2567}, {8, 0x2568}, {8, 0x2564}, {8, 0x2565},
+    {8, 0x2559}, {8, 0x2558}, {8, 0x2552}, {8, 0x2553}, {8, 0x256B}, {8, 0x256A},
     {14, 0x207F},
 };
 
@@ -483,6 +509,7 @@ struct CharSet {
     std::vector<int> fromOtherFonts;      // codes not taken from the first font
     std::vector<int> derived;             // codes cut out of 16-row glyphs
     std::vector<int> drawn;               // codes drawn by this tool
+    bool allCut = false;                  // no font of this height: everything cut
 };
 
 std::string hexList(const std::vector<int>& codes) {
@@ -504,6 +531,7 @@ std::string hexList(const std::vector<int>& codes) {
 std::optional<CharSet> buildSet(int height, const std::vector<Font>& own, const std::vector<Font>& taller) {
     CharSet set;
     set.height = height;
+    set.allCut = own.empty();
     set.glyphs.assign(size_t(kCodes) * size_t(height), 0);
     std::vector<int> missing;
     for (int code = 1; code < kCodes; ++code) {  // code 0 stays blank
@@ -528,7 +556,8 @@ std::optional<CharSet> buildSet(int height, const std::vector<Font>& own, const 
         }
     }
     if (!missing.empty()) {
-        std::fprintf(stderr, "fontgen: 8x%d: no glyph for CP437 codes %s\n", height, hexList(missing).c_str());
+        std::fprintf(stderr, "fontgen: 8x%d: no glyph for CP437 codes %s\n", height,
+                     hexList(missing).c_str());
         return std::nullopt;
     }
     return set;
@@ -542,8 +571,9 @@ void report(const CharSet& set) {
     if (!set.fromOtherFonts.empty())
         std::fprintf(stderr, "fontgen: 8x%d: from fonts other than the first: %s\n", set.height,
                      hexList(set.fromOtherFonts).c_str());
-    if (!set.derived.empty())
-        std::fprintf(stderr, "fontgen: 8x%d: cut from 16-row glyphs: %s\n", set.height, hexList(set.derived).c_str());
+    if (!set.derived.empty() && !set.allCut)
+        std::fprintf(stderr, "fontgen: 8x%d: cut from 16-row glyphs: %s\n", set.height,
+                     hexList(set.derived).c_str());
     std::fprintf(stderr, "fontgen: 8x%d: drawn by fontgen: %s\n", set.height, hexList(set.drawn).c_str());
 }
 
@@ -604,7 +634,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fontgen: no usable *-VGA%d.psf.gz font in %s\n", h, fontDir.c_str());
             return 1;
         }
-        if (own.empty()) std::fprintf(stderr, "fontgen: 8x%d: no %d-row font, cutting down the 16-row glyphs\n", h, h);
+        if (own.empty())
+            std::fprintf(stderr, "fontgen: 8x%d: no %d-row font, cutting down the 16-row glyphs\n", h, h);
         auto set = buildSet(h, own, taller);
         if (!set) return 1;
         report(*set);
