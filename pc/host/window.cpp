@@ -119,6 +119,15 @@ std::unique_ptr<Window> Window::open(bool stretch, int refreshHz, std::string& e
         error = SDL_GetError();
         return nullptr;
     }
+    // SDL falls back to drivers that show nothing when there is no display;
+    // a window nobody can see is no display at all, unless asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (wanted == nullptr || driver != wanted)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no X11 or Wayland display found";
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->stretch = stretch;
     impl->frameMs = static_cast<uint32_t>(1000 / std::max(refreshHz, 1));

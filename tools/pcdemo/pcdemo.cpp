@@ -2,7 +2,9 @@
 // platform. It sets 640x480x256 through the VESA BIOS, draws the default
 // palette as a grid of swatches with a frame, writes teletype text, marks
 // mouse clicks with crosses, fades the palette out and in on 'f', reports
-// every key, and ends on Esc with a summary on the text screen.
+// every key, runs itself as a child on 'c' (the child draws on the same
+// screen and reads the same keyboard), and ends on Esc with a summary on the
+// text screen.
 #include "pc/host/host.h"
 #include "pc/mouse.h"
 #include "pc/video.h"
@@ -48,6 +50,14 @@ int demoMain(int argc, char** argv) {
         pc::print("PCDEMO in text mode.\nDOS version %d.%d\n", pc::dosVersionWord() & 0xFF, pc::dosVersionWord() >> 8);
         return 0;
     }
+    if (argc > 1 && std::string_view(argv[1]) == "child") {
+        fillRect(300, 300, 339, 339, 10);
+        pc::frameChanged(m);
+        const int key = pc::getch();
+        pc::gotoxy(3, 27);
+        pc::print("child got key %d", key);
+        return 5;
+    }
     if (pc::vbeSetMode(m, 0x101) != 0x004F) {
         pc::print("PCDEMO: 640x480 is not available.\n");
         return 1;
@@ -76,6 +86,11 @@ int demoMain(int argc, char** argv) {
             pc::print("key %3d   ", code);
             if (code == 27) break;
             if (code == 'f') fade();
+            if (code == 'c') {
+                const int result = pc::runCommand("PCDEMO.EXE child");
+                pc::gotoxy(40, 28);
+                pc::print("child returned %d", result);
+            }
         }
         if (mouse) {
             r = {};

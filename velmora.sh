@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Velmora, builds it, and runs it or its tests.
+#
+#   ./velmora.sh run [ARGS]     install what is missing, build, start the show runner
+#   ./velmora.sh test           install what is missing, build, run every test
+#   ./velmora.sh test --sanitize   the same in a separate build with ASan and UBSan
+#   ./velmora.sh setup          only install what is missing
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev libpng-dev zlib1g-dev
+  console-setup-linux
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth imagemagick
+)
+
+setup() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "velmora: installing ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+}
+
+build() {  # build DIR [cmake options...]
+  local dir="$1"; shift
+  cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+}
+
+cmd="${1:-run}"; shift || true
+case "$cmd" in
+  setup)
+    setup ;;
+  run)
+    setup
+    build "$here/build"
+    cd "$here/build/dist"
+    if [ -x ./VELMORA4 ]; then
+      exec ./VELMORA4 "$@"
+    fi
+    echo "velmora: the show runner is not built yet; starting the platform demonstration instead (Esc ends it)."
+    exec "$here/build/tools/PCDEMO" "$@" ;;
+  test)
+    setup
+    if [ "${1:-}" = "--sanitize" ]; then
+      build "$here/build-sanitize" -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+      ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$here/build-sanitize" --output-on-failure -j2
+    else
+      build "$here/build"
+      ctest --test-dir "$here/build" --output-on-failure -j2
+    fi ;;
+  *)
+    echo "usage: $0 run [ARGS] | test [--sanitize] | setup" >&2
+    exit 2 ;;
+esac
