@@ -79,7 +79,12 @@ void pollTick(Machine& m) {
     const auto& a = m.state().adapter;
     const uint32_t gen = a.vramGeneration.load(std::memory_order_relaxed) + a.dacGeneration.load(std::memory_order_relaxed);
     if (gen == m.local.lastPollGeneration) {
-        sleepNs(kPollQuantumNs);
+        // Waiting for input: a quantum at first, ten once the wait has lasted
+        // a while, so that an idle program costs next to nothing.
+        ++m.local.idleStreak;
+        sleepNs(m.local.idleStreak > 200 ? 10 * kPollQuantumNs : kPollQuantumNs);
+    } else {
+        m.local.idleStreak = 0;
     }
     m.local.lastPollGeneration = gen;
 }

@@ -115,6 +115,7 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::open(bool stretch, int refreshHz, std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -143,8 +144,15 @@ std::unique_ptr<Window> Window::open(bool stretch, int refreshHz, std::string& e
         error = SDL_GetError();
         return nullptr;
     }
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED);
-    if (impl->renderer == nullptr) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer on the window's own surface: the picture is one
+    // 256-colour frame scaled up, which needs no GPU, and leaving the GL
+    // stack unloaded keeps the host small (about 25 MB against 110 MB with
+    // Mesa). SDL_RENDER_DRIVER still picks another renderer when set.
+    if (SDL_getenv("SDL_RENDER_DRIVER") != nullptr) {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+    } else {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (impl->renderer == nullptr) {
         error = SDL_GetError();
         return nullptr;
