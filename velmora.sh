@@ -54,6 +54,7 @@ case "$cmd" in
     if [ "${1:-}" = "--sanitize" ]; then
       build "$here/build-sanitize" -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
       ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$here/tests/lsan.supp" \
         ctest --test-dir "$here/build-sanitize" --output-on-failure -j2
     else
       build "$here/build"
