@@ -130,6 +130,28 @@ int dosCloseAll(Machine& m) {
     return failed ? -1 : closed;
 }
 
+bool dosFileExists(Machine& m, std::string_view name) {
+    (void)m;
+    const std::string path = resolveDosName(name);
+    return !path.empty() && isRegularFile(path);
+}
+
+bool dosFileWritable(Machine& m, std::string_view name) {
+    (void)m;
+    // The owner's write bit stands for DOS's read-only attribute; it counts
+    // for root too, who could otherwise write anything.
+    const std::string path = resolveDosName(name);
+    struct stat st{};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0 &&
+           access(path.c_str(), W_OK) == 0;
+}
+
+int dosFileSync(Machine& m, std::FILE* f) {
+    (void)m;
+    if (std::fflush(f) != 0) return -1;
+    return fsync(fileno(f)) == 0 ? 0 : -1;
+}
+
 int dosRemove(Machine& m, std::string_view name) {
     (void)m;
     const std::string path = resolveDosName(name);

@@ -32,6 +32,11 @@ int dosClose(Machine& m, std::FILE* f);
 int dosFlushAll(Machine& m);
 /// Closes every stream the program opened; the number closed, or -1.
 int dosCloseAll(Machine& m);
+/// Whether a file exists, and whether it may be written (not read-only).
+bool dosFileExists(Machine& m, std::string_view name);
+bool dosFileWritable(Machine& m, std::string_view name);
+/// Flushes a stream and its data to the disk; 0 on success.
+int dosFileSync(Machine& m, std::FILE* f);
 /// Removes or renames files by DOS name rules; 0 on success.
 int dosRemove(Machine& m, std::string_view name);
 int dosRename(Machine& m, std::string_view from, std::string_view to);

@@ -88,6 +88,9 @@ int fileClose(std::FILE* f) { return dosClose(machine(), f); }
 int flushAll() { return dosFlushAll(machine()); }
 int closeAll() { return dosCloseAll(machine()); }
 int fileRemove(std::string_view name) { return dosRemove(machine(), name); }
+bool fileExists(std::string_view name) { return dosFileExists(machine(), name); }
+bool fileWritable(std::string_view name) { return dosFileWritable(machine(), name); }
+int fileSync(std::FILE* f) { return dosFileSync(machine(), f); }
 int fileRename(std::string_view from, std::string_view to) { return dosRename(machine(), from, to); }
 
 int runCommand(std::string_view commandLine) { return dosRunCommand(machine(), commandLine); }

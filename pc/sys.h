@@ -56,6 +56,10 @@ int fileClose(std::FILE* f);
 int flushAll();
 int closeAll();
 int fileRemove(std::string_view name);
+bool fileExists(std::string_view name);
+bool fileWritable(std::string_view name);
+/// Flushes the stream and its data to the disk; 0 on success.
+int fileSync(std::FILE* f);
 int fileRename(std::string_view from, std::string_view to);
 
 // Programs and the environment.
