@@ -1,67 +1,26 @@
 // Program tests of the host: the demonstration program run as a user would
 // run it, headless with the virtual clock and an input script, checking exit
 // codes, what reaches the terminal and the screenshots.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/program_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using velmora::test::kHeadless;
+using velmora::test::ProgramRun;
+using velmora::test::readFile;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public velmora::test::ProgramDir {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("velmora-host-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+    ProgramRun run(const std::string& env, const std::string& script, const std::string& args = "") {
+        return ProgramDir::run(PCDEMO_PATH, env, script, args);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs PCDEMO in the test's directory with the given variables, script and arguments.
-    RunResult run(const std::string& env, const std::string& script, const std::string& args = "") {
-        std::string scriptVar;
-        if (!script.empty()) {
-            std::ofstream(dir_ / "input.txt") << script;
-            scriptVar = " VELMORA_INPUT=input.txt";
-        }
-        const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u VELMORA_MACHINE_FD " + env +
-                                scriptVar + " '" PCDEMO_PATH "' " + args + " >out.txt 2>err.txt";
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readAll(dir_ / "out.txt");
-        r.err = readAll(dir_ / "err.txt");
-        return r;
-    }
-
-    fs::path dir_;
 };
-
-const std::string kHeadless = "VELMORA_DISPLAY=headless VELMORA_CLOCK=virtual";
 
 TEST_F(ProgramTest, ScriptedKeysAndClicksReachTheProgramAndItsSummaryTheTerminal) {
-    const RunResult r = run(kHeadless, "100 type hi\n200 click 100 100\n250 click 120 100 right\n400 key Esc\n");
+    const ProgramRun r = run(kHeadless, "100 type hi\n200 click 100 100\n250 click 120 100 right\n400 key Esc\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "PCDEMO done: 3 keys, 1 clicks.\n");
 }
@@ -71,20 +30,20 @@ TEST_F(ProgramTest, SameScriptGivesBitIdenticalScreenshots) {
         "50 move 200 200\n100 click 300 150\n150 key f\n900 shot a.png\n950 key c\n960 key x\n1000 shot b.png\n"
         "1100 key Esc\n";
     ASSERT_EQ(run(kHeadless, script).exitCode, 0);
-    const std::string a1 = readAll(dir_ / "a.png"), b1 = readAll(dir_ / "b.png");
+    const std::string a1 = readFile(dir_ / "a.png"), b1 = readFile(dir_ / "b.png");
     ASSERT_EQ(run(kHeadless, script).exitCode, 0);
     EXPECT_FALSE(a1.empty());
-    EXPECT_EQ(a1, readAll(dir_ / "a.png"));
-    EXPECT_EQ(b1, readAll(dir_ / "b.png"));
+    EXPECT_EQ(a1, readFile(dir_ / "a.png"));
+    EXPECT_EQ(b1, readFile(dir_ / "b.png"));
     EXPECT_NE(a1, b1);  // the child drew on the same screen in between
 }
 
 TEST_F(ProgramTest, ChildStartedByTheCommandProcessorSharesScreenAndKeyboard) {
-    const RunResult r = run(kHeadless, "100 key c\n200 key x\n300 shot s.png\n400 key Esc\n");
+    const ProgramRun r = run(kHeadless, "100 key c\n200 key x\n300 shot s.png\n400 key Esc\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "PCDEMO done: 2 keys, 0 clicks.\n");
     // The screenshot is 640x480 RGB: check the PNG header's size fields.
-    const std::string png = readAll(dir_ / "s.png");
+    const std::string png = readFile(dir_ / "s.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     auto be32 = [&](size_t at) {
@@ -104,7 +63,7 @@ TEST_F(ProgramTest, TextModeOutputAndProfileReachTheTerminal) {
         {"", "--display=headless --clock=virtual --dos=5 text", "PCDEMO in text mode.\nDOS version 5.0\n"},
     };
     for (const auto& c : cases) {
-        const RunResult r = run(c.env, "", c.args);
+        const ProgramRun r = run(c.env, "", c.args);
         EXPECT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
         EXPECT_EQ(r.out, c.expect) << c.env << " " << c.args;
     }
@@ -122,7 +81,7 @@ TEST_F(ProgramTest, BadHostInputIsRefusedBeforeAnythingStarts) {
         {"VELMORA_DISPLAY=sideways", "", "VELMORA_DISPLAY"},
     };
     for (const auto& c : cases) {
-        const RunResult r = run(c.env, c.script);
+        const ProgramRun r = run(c.env, c.script);
         EXPECT_EQ(r.exitCode, 2) << c.errorPart;
         EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
@@ -130,7 +89,7 @@ TEST_F(ProgramTest, BadHostInputIsRefusedBeforeAnythingStarts) {
 }
 
 TEST_F(ProgramTest, MissingDisplayNamesTheHeadlessChoice) {
-    const RunResult r = run("VELMORA_DISPLAY=window", "");
+    const ProgramRun r = run("VELMORA_DISPLAY=window", "");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("VELMORA_DISPLAY=headless"), std::string::npos) << r.err;
 }
@@ -138,7 +97,7 @@ TEST_F(ProgramTest, MissingDisplayNamesTheHeadlessChoice) {
 TEST_F(ProgramTest, ScriptWithoutEndStillEndsWithTheVirtualClock) {
     // The program waits for Esc forever; the host ends the run a minute of
     // machine time after the last event instead of spinning.
-    const RunResult r = run(kHeadless, "100 key a\n");
+    const ProgramRun r = run(kHeadless, "100 key a\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -151,8 +110,8 @@ TEST_F(ProgramTest, KilledProgramLeavesNoMachineBehind) {
                             "for i in $(seq 100); do child=$(pgrep -P $host); [ -n \"$child\" ] && break; sleep 0.05; done; "
                             "sleep 0.2; kill -9 $child; wait $host; echo $? > code.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(readAll(dir_ / "code.txt"), "137\n");
-    EXPECT_NE(readAll(dir_ / "err.txt").find("signal 9"), std::string::npos);
+    EXPECT_EQ(readFile(dir_ / "code.txt"), "137\n");
+    EXPECT_NE(readFile(dir_ / "err.txt").find("signal 9"), std::string::npos);
     const int leftovers = std::system("ls -l /proc/[0-9]*/fd 2>/dev/null | grep -q 'memfd:velmora-machine'");
     EXPECT_NE(WEXITSTATUS(leftovers), 0) << "a velmora machine is still mapped";
 }
@@ -165,11 +124,11 @@ TEST_F(ProgramTest, WindowUnderXvfbShowsTheSamePictureAsHeadless) {
                             "' && env -u VELMORA_MACHINE_FD VELMORA_CLOCK=virtual VELMORA_INPUT=input.txt "
                             "xvfb-run -a -s '-screen 0 1024x768x24' '" PCDEMO_PATH "' >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
-    ASSERT_EQ(WEXITSTATUS(status), 0) << readAll(dir_ / "err.txt");
-    const std::string windowShot = readAll(dir_ / "w.png");
+    ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(dir_ / "err.txt");
+    const std::string windowShot = readFile(dir_ / "w.png");
     ASSERT_EQ(run(kHeadless, script).exitCode, 0);
     EXPECT_FALSE(windowShot.empty());
-    EXPECT_EQ(windowShot, readAll(dir_ / "w.png"));
+    EXPECT_EQ(windowShot, readFile(dir_ / "w.png"));
 }
 
 }  // namespace

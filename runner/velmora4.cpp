@@ -1,0 +1,133 @@
+// VELMORA4, the show runner: start-up checks, the dispatch loop over choice
+// letters (from the command line first, then the main menu), the settings
+// program as a child, and the exit sequence with the closing banner.
+#include "draw/sv.h"
+#include "pc/host/host.h"
+#include "runner/runner.h"
+
+int16_t ch = 0;
+
+namespace {
+
+// A show whose code is not part of this build yet.
+void showNotBuilt(const char* name) {
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "%s is not available yet in this version.", name);
+    errorMsg(msg);
+}
+
+// Runs the settings program on the same screen and picks up what it saved.
+void runSettings(const char* commandLine) {
+    pc::runCommand(commandLine);
+    getConfigSettings();
+    modeselector(0x101);
+}
+
+void usage() {
+    pc::print("Usage: VELMORA4 saverchoice\n");
+    pc::print("  saverchoice: one letter, the show or function to start with:\n");
+    pc::print("    M Doverovi VUD     S Screen Message   N Rad Azare      P PCX Slide Show\n");
+    pc::print("    D Doodle           E Diziriruz ID     W Weaver         I Night and Day\n");
+    pc::print("    T Duva raz Uzida   R Serenade\n");
+    pc::print("    G Settings         H Help             A About          X Exit\n");
+    pc::print("  Without a letter the main menu is shown.\n");
+}
+
+// Dispatches one choice; returns the choice code afterwards.
+int16_t dispatch(int16_t choice, int16_t& firstPass) {
+    const auto index = static_cast<uint16_t>(choice - 'A');
+    switch (index > 22 ? 0xFF : index + 'A') {
+        case 'A':
+            runSettings("VM4MENUS.EXE A");
+            firstPass = 1;
+            return 'M';
+        case 'G':
+            runSettings("VM4MENUS.EXE");
+            firstPass = 1;
+            return 'L';
+        case 'H':
+            runSettings("VM4MENUS.EXE H");
+            firstPass = 1;
+            return 'K';
+        case 'D': showNotBuilt("Doodle"); return choice;
+        case 'E': showNotBuilt("Diziriruz ID"); return choice;
+        case 'I': showNotBuilt("Night and Day"); return choice;
+        case 'M': showNotBuilt("Doverovi VUD"); return choice;
+        case 'N': showNotBuilt("Rad Azare"); return choice;
+        case 'P': showNotBuilt("PCX Slide Show"); return choice;
+        case 'R': showNotBuilt("Serenade"); return choice;
+        case 'S': showNotBuilt("Screen Message"); return choice;
+        case 'T': showNotBuilt("Duva raz Uzida"); return choice;
+        case 'W': showNotBuilt("Weaver"); return choice;
+        default: return 13;
+    }
+}
+
+void closingBanner() {
+    pc::textcolor(15);
+    pc::textbackground(1);
+    std::string top(1, '\xC9'), bottom(1, '\xC8');
+    top.append(78, '\xCD');
+    bottom.append(78, '\xCD');
+    top += "\xBB\r\n";
+    bottom += "\xBC\r\n";
+    char title[81];
+    std::snprintf(title, sizeof title, "\xBA  %-74s  \xBA", "Velmora V4 - ten screen shows for your VGA. Thanks for watching!");
+    pc::cprint("%s", top.c_str());
+    pc::cprint("%s\r\n", title);
+    pc::cprint("%s", bottom.c_str());
+    pc::textcolor(7);
+    pc::textbackground(0);
+}
+
+int velmora4(int argc, char** argv) {
+    pc::clrscr();
+    if (argc > 2) {
+        usage();
+        return 1;
+    }
+    if (SV_getprocessor() < 7) {
+        pc::print("\nSorry, Velmora V.4 requires an 80386 CPU or better to run!\n");
+        abortprogram();
+    }
+    if (!SV_vgacard()) {
+        pc::print("\nSorry, Velmora V.4 requires a VGA graphics card to run!\n");
+        abortprogram();
+    }
+    if (!SV_vesabiosexists()) {
+        pc::print("\nSorry, Velmora V.4 requires VESA VGA capability to run!\n");
+        abortprogram();
+    }
+    getConfigSettings();
+    modeselector(0x101);
+    saveStdPal();
+
+    int16_t firstPass = 0;
+    for (;;) {
+        if (ch == 10) break;
+        if (firstPass == 0 && argc == 2 && ch < 75) {
+            firstPass = 1;
+            ch = static_cast<int16_t>(static_cast<signed char>(argv[1][0]));
+            if (ch >= 97) ch = static_cast<int16_t>(ch - 32);
+        } else {
+            ch = mainmenu();
+        }
+        if (ch == 10) break;
+        ch = dispatch(ch, firstPass);
+        if (!(ch >= 'A' && ch <= 'z' && ch != 13 && ch != 10)) break;
+    }
+
+    SV_freeallblocks();
+    SV_freeallwinds();
+    SV_freeallhimem();
+    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_setgmode(3);
+    pc::delay(500);
+    pc::clrscr();
+    closingBanner();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return pc::host::start(argc, argv, velmora4); }
