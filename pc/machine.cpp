@@ -68,6 +68,9 @@ Machine Machine::create(const Profile& profile) {
         s.clock.startEpoch = 802008000;  // 1995-06-01 12:00:00: the same every run
     s.hostPid = static_cast<int32_t>(getpid());
     loadDefaultPalette(s.adapter.dac);
+    // The screen a PC boots into: mode 3, blank, light grey on black.
+    for (auto& row : s.text.cells)
+        for (auto& cell : row) cell = 0x0720;
     return m;
 }
 

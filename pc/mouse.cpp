@@ -99,8 +99,10 @@ void mouseMoveTo(Machine& m, int x, int y) {
     s.x = clamp16(x, s.minX, s.maxX);
     s.y = clamp16(y, s.minY, s.maxY);
     // The driver's default ratio: 8 mickeys per 8 pixels across, 16 per 8 down.
-    s.motionX += x - oldX;
-    s.motionY += (y - oldY) * 2;
+    // Counted from the clamped positions: a host pointer beyond the range
+    // must not turn a move back towards it into motion away from it.
+    s.motionX += s.x - oldX;
+    s.motionY += (s.y - oldY) * 2;
 }
 
 void mouseButton(Machine& m, int button, bool down) {

@@ -42,6 +42,9 @@ bool parseIsoTime(std::string_view t, int64_t& epoch) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
     if (!num(0, 4, 1970, 9999, y) || !num(5, 2, 1, 12, mo) || !num(8, 2, 1, 31, d)) return false;
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kMonthDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;  // no 30 February
     if (t.size() > 10) {
         if ((t[10] != 'T' && t[10] != ' ') || t.size() < 16 || t[13] != ':') return false;
         if (!num(11, 2, 0, 23, h) || !num(14, 2, 0, 59, mi)) return false;
