@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   console-setup-linux
   googletest libgtest-dev libbenchmark-dev
+  libadplug-dev
   xvfb xauth imagemagick
 )
 

@@ -309,8 +309,13 @@ int dosRunCommand(Machine& m, std::string_view commandLine) {
 }
 
 std::string dosGetEnv(Machine& m, std::string_view name) {
-    (void)m;
     const char* v = std::getenv(std::string(name).c_str());
+    if (v == nullptr && name == "BLASTER" && m.profile().sbPort != 0) {
+        // A PC with a Sound Blaster sets BLASTER in its AUTOEXEC.BAT.
+        char card[32];
+        std::snprintf(card, sizeof card, "A%X I5 D1 T3", static_cast<unsigned>(m.profile().sbPort));
+        return card;
+    }
     return v != nullptr ? v : "";
 }
 

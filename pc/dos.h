@@ -67,7 +67,8 @@ std::string resolveProgram(std::string_view program);
 /// The directory holding this process's executable.
 std::string programDirectory();
 
-/// The environment; empty when the variable is not set.
+/// The environment; empty when the variable is not set. BLASTER, when not
+/// set, describes the profile's sound card (A220 I5 D1 T3 at port 220h).
 std::string dosGetEnv(Machine& m, std::string_view name);
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 
 #include "pc/bios_fonts.h"
 #include "pc/clock.h"
+#include "pc/soundcard.h"
 
 namespace pc {
 namespace {
@@ -245,7 +246,7 @@ uint8_t inPort(Machine& m, uint16_t port) {
             return inRetrace(m) ? 0x09 : 0x00;
         }
         default:
-            return 0xFF;
+            return isSoundCardPort(m, port) ? soundCardIn(m, port) : 0xFF;
     }
 }
 
@@ -270,6 +271,7 @@ void outPort(Machine& m, uint16_t port, uint8_t value) {
             }
             break;
         default:
+            if (isSoundCardPort(m, port)) soundCardOut(m, port, value);
             break;
     }
 }

@@ -88,11 +88,11 @@ void frameChanged(Machine& m);
 // --- Ports ----------------------------------------------------------------
 
 /// Reads port 3C7h (DAC state), 3C8h (write index), 3C9h (DAC data), 3DAh
-/// (input status: bit 3 vertical retrace, bit 0 display disabled). Other
-/// ports read 0xFF.
+/// (input status: bit 3 vertical retrace, bit 0 display disabled) and the
+/// sound card's ports (pc/soundcard.h). Other ports read 0xFF.
 uint8_t inPort(Machine& m, uint16_t port);
 /// Writes 3C7h (read index), 3C8h (write index), 3C9h (DAC data, 6 bits
-/// used); other ports are ignored.
+/// used) and the sound card's ports; other ports are ignored.
 void outPort(Machine& m, uint16_t port, uint8_t value);
 
 }  // namespace pc

@@ -18,6 +18,7 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/host/frame.h"
+#include "pc/host/sound.h"
 #include "pc/host/window.h"
 #include "pc/machine.h"
 #include "pc/script.h"
@@ -119,6 +120,7 @@ std::string parseHostOptions(int argc, char** argv, HostOptions& out) {
 }
 
 int start(int argc, char** argv, ProgramMain programMain) {
+    installSoundBackends();
     if (const char* fdText = std::getenv(kMachineFdVariable); fdText != nullptr && *fdText != 0) {
         return runOnInheritedMachine(std::atoi(fdText), argc, argv, programMain);
     }
