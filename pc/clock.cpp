@@ -98,6 +98,18 @@ void portTick(Machine& m) {
     checkQuit(m);
 }
 
+void ioCost(Machine& m, uint64_t ns) {
+    if (isVirtual(m)) {
+        advanceVirtual(m, nowNs(m) + ns);
+        return;
+    }
+    m.local.ioDebtNs += ns;
+    if (m.local.ioDebtNs >= 500000) {
+        sleepNs(m.local.ioDebtNs);
+        m.local.ioDebtNs = 0;
+    }
+}
+
 uint64_t framePeriodNs(const Machine& m) { return 1000000000ULL / static_cast<uint64_t>(m.profile().refreshHz); }
 
 // The vertical blanking of a VGA frame: 45 of its 525 lines.

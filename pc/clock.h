@@ -22,6 +22,9 @@ void waitNs(Machine& m, uint64_t ns);
 void pollTick(Machine& m);
 /// Small time cost of a port read that programs may spin on.
 void portTick(Machine& m);
+/// The time an I/O write takes on the bus (a DAC component, say): the
+/// virtual clock advances by it; the real clock sleeps once enough is owed.
+void ioCost(Machine& m, uint64_t ns);
 
 /// Frame period and retrace length for the profile's refresh rate.
 uint64_t framePeriodNs(const Machine& m);

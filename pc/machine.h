@@ -129,6 +129,7 @@ struct ProcessLocal {
     uint32_t lastPollGeneration = 0;
     uint32_t idlePolls = 0;   // port reads since the last wait
     uint32_t idleStreak = 0;  // polls in a row that saw no drawing
+    uint64_t ioDebtNs = 0;    // port time owed with the real clock, slept off in slices
     int pendingScan = -1;
     uint32_t randSeed = 1;  // the language library's rand  // second code of an extended key that getch has yet to return
     std::vector<std::FILE*> openFiles;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint16_t kVbeOk = 0x004F;
 constexpr uint16_t kVbeFail = 0x014F;
+constexpr uint64_t kDacWriteNs = 1000;
 
 struct KnownMode {
     uint16_t number, width, height;
@@ -262,6 +263,9 @@ void outPort(Machine& m, uint16_t port, uint8_t value) {
             a.dacWritePhase = 0;
             break;
         case 0x3C9:
+            // A DAC component takes about a microsecond on the bus, so a
+            // whole palette takes most of a millisecond, as on the card.
+            ioCost(m, kDacWriteNs);
             a.dacPending[a.dacWritePhase] = value & 0x3F;
             if (++a.dacWritePhase == 3) {
                 std::memcpy(a.dac[a.dacWriteIndex], a.dacPending, 3);

@@ -26,7 +26,8 @@ void biosDisplayCombination(Machine& m, uint8_t& al, uint8_t& bl);
 /// Function 12h, BL = 10h: true when the EGA/VGA information answers (BL changed).
 bool biosAlternateSelectAnswers(Machine& m);
 /// Function 1130h: the character set for BH = 2 (8x14), 3 (8x8, codes 0..127
-/// and the rest after it), 4 (8x8 from code 128), 6 (8x16); nullptr otherwise.
+/// and the rest after it), 4 (8x8 from code 128: only 128 glyphs follow),
+/// 6 (8x16); nullptr otherwise.
 const uint8_t* biosFontPointer(Machine& m, uint8_t which);
 
 // --- VESA BIOS Extensions (interrupt 10h, AH = 4Fh) -----------------------

@@ -41,8 +41,10 @@ class DacWatch {
     int writes() const { return static_cast<int>((m_.state().adapter.dacGeneration.load() - start_) / 256); }
 
    private:
+    // Only between two whole-palette writes: a write takes most of a millisecond.
     void sample() {
-        if (writes() > 0) seen_[writes()] = m_.state().adapter.dac[entry_][component_];
+        const uint32_t written = m_.state().adapter.dacGeneration.load() - start_;
+        if (written % 256 == 0 && writes() > 0) seen_[writes()] = m_.state().adapter.dac[entry_][component_];
     }
 
     pc::Machine& m_;
@@ -91,11 +93,12 @@ TEST_F(Palette, WritesWaitForTheRetrace) {
     pc::Machine& mm = m();
     const uint64_t period = pc::framePeriodNs(mm), retrace = pc::retraceNs(mm);
     ASSERT_FALSE(pc::inRetrace(mm));
+    constexpr uint64_t kEntryNs = 3000;  // three components of about a microsecond each on the bus
     SV_setDAC(1, 1, 2, 3);
     const uint64_t first = pc::nowNs(mm);
-    EXPECT_EQ(first % period, period - retrace) << "waited for the start of a retrace";
+    EXPECT_EQ(first % period, period - retrace + kEntryNs) << "waited for the start of a retrace";
     for (int i = 0; i < 255; ++i) SV_setDAC(i, i & 63, 0, 0);
-    EXPECT_EQ(pc::nowNs(mm), first) << "writes within the same retrace go through at once";
+    EXPECT_EQ(pc::nowNs(mm), first + 255 * kEntryNs) << "writes within the same retrace wait for nothing";
     SV_msecdelay(2);  // past the end of the retrace
     SV_setDAC(1, 1, 2, 3);
     EXPECT_EQ(pc::nowNs(mm), first + period) << "the next write waits for the next retrace";
