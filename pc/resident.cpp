@@ -201,7 +201,9 @@ void closeInheritedDescriptors(int keep1, int keep2) {
 // The resident process: the tick thread and the idle main loop.
 class Resident {
 public:
-    Resident(Machine& m, const ResidentHandlers& h) : m_(m), handlers_(h) {}
+    // `startNs`: machine time when the program went resident; the first
+    // tick is the first one after it, however late the thread starts.
+    Resident(Machine& m, const ResidentHandlers& h, uint64_t startNs) : m_(m), handlers_(h), startNs_(startNs) {}
 
     [[noreturn]] void run() {
         std::thread ticker([this] { tickLoop(); });
@@ -219,6 +221,12 @@ private:
         idleWanted_ = true;
         cv_.notify_all();
         cv_.wait(lock, [this] { return !idleWanted_; });
+    }
+
+    // Tells clients how far the ticks have gone; not once the program is
+    // ending, so that a client waiting for it sees the vector go instead.
+    void publish(VectorHeader& h, uint64_t ns) {
+        if (!gRemoveRequested.load() && !powerOff_) h.processedNs.store(ns);
     }
 
     bool keepGoing() {
@@ -241,7 +249,7 @@ private:
     void tickLoop() {
         VectorHeader& h = header(gInstalled.base);
         const bool isVirtual = m_.profile().clock == ClockKind::Virtual;
-        const uint64_t start = nowNs(m_);
+        const uint64_t start = startNs_;
         uint64_t k = start / timerTickNs(1);
         while (timerTickNs(k) <= start) ++k;
         bool orphaned = false;
@@ -264,7 +272,7 @@ private:
                     continue;
                 }
                 runTick(k++);
-                h.processedNs.store(due);
+                publish(h, due);
                 continue;
             }
             if (!orphaned && monotonicNs() >= nextHostCheck) {
@@ -281,7 +289,7 @@ private:
                 // often while it moves, less often while it stands.
                 const uint64_t now = nowNs(m_);
                 while (timerTickNs(k) <= now && keepGoing()) runTick(k++);
-                h.processedNs.store(now);
+                publish(h, now);
                 pollNs = now != lastSeen ? 20000 : std::min<uint64_t>(pollNs * 2, 1000000);
                 lastSeen = now;
                 sleepNs(pollNs);
@@ -302,7 +310,7 @@ private:
             while (seen < due && !clk.compare_exchange_weak(seen, due)) {
             }
             runTick(k++);
-            h.processedNs.store(due);
+            publish(h, due);
         }
         std::lock_guard<std::mutex> lock(mutex_);
         ticking_ = false;
@@ -335,6 +343,7 @@ private:
 
     Machine& m_;
     ResidentHandlers handlers_;
+    uint64_t startNs_;
     std::mutex mutex_;
     std::condition_variable cv_;
     bool idleWanted_ = false;
@@ -493,6 +502,7 @@ bool stayResident(Machine& m, const ResidentHandlers& handlers) {
         return false;
     }
     std::fflush(nullptr);
+    const uint64_t startNs = nowNs(m);
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeFds[0]);
@@ -533,7 +543,7 @@ bool stayResident(Machine& m, const ResidentHandlers& handlers) {
     const char ok = 1;
     (void)!::write(pipeFds[1], &ok, 1);
     ::close(pipeFds[1]);
-    Resident resident(m, handlers);
+    Resident resident(m, handlers, startNs);
     resident.run();
 }
 

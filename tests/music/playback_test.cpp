@@ -1,0 +1,287 @@
+// The playback step as the MIDI messages it sends, tick by tick, for small
+// songs: rests, track ends with and without repeat, volume, the commands of
+// the control block, and songs whose offsets and streams leave their data.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "music/fmsynth.h"
+#include "music/player.h"
+#include "tests/music/song_fixture.h"
+
+namespace {
+
+using namespace music;
+using velmora::test::songData;
+
+std::vector<std::string> gTrace;
+int gTick = 0;
+
+uint16_t recordMidi(uint8_t status, uint8_t d1, uint8_t d2) {
+    const int kind = status & 0xF0;
+    if (kind == 0x80 || kind == 0x90) {
+        gTrace.push_back(std::to_string(gTick) + (kind == 0x90 ? " on " : " off ") + std::to_string(status & 0x0F) +
+                         " " + std::to_string(d1) + " " + std::to_string(d2));
+    }
+    return 0;
+}
+
+void ignoreRegister(uint8_t, uint8_t) {}
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetPlayer();
+        setOplWriter(ignoreRegister);
+        setMidiOut(recordMidi);
+        gTrace.clear();
+        gTick = 0;
+        block_ = PlayerControlBlock{};
+    }
+    void TearDown() override {
+        setMidiOut(nullptr);
+        setOplWriter(nullptr);
+        resetPlayer();
+    }
+
+    // Loads song data into a buffer of `bufferSize` bytes (the data's own
+    // size when 0) and starts it as the installing player does.
+    void start(std::vector<uint8_t> data, int16_t volume = 255, int16_t repeat = 0, size_t bufferSize = 0) {
+        buffer_ = std::move(data);
+        if (bufferSize != 0) buffer_.resize(bufferSize, 0);
+        songBuffer = buffer_.data();
+        songBufferSize = static_cast<uint16_t>(buffer_.size());
+        controlBlock = &block_;
+        playEnabled = 1;
+        startSong(volume, repeat);
+        volumeDefault = volume;
+        repeatDefault = static_cast<uint8_t>(repeat);
+    }
+    // Runs `ticks` timer ticks.
+    void run(int ticks) {
+        for (int i = 0; i < ticks; ++i, ++gTick) timerTick();
+    }
+    void command(uint8_t c) { storeCommand(&block_, c); }
+
+    std::vector<uint8_t> buffer_;
+    PlayerControlBlock block_{};
+};
+
+using Trace = std::vector<std::string>;
+
+TEST_F(PlaybackTest, RestGroupHoldsSilenceForItsTicks) {
+    start(songData({{0, 100, {60, 0, 2, /*rest*/ 0, 3, 62, 0, 1, 2}}}));
+    run(12);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "2 off 0 60 100", "5 on 0 62 100", "6 off 0 62 100"}));
+    EXPECT_EQ(playFinished, 1);
+    EXPECT_EQ(playEnabled, 0);
+}
+
+TEST_F(PlaybackTest, ShortFirstTrackStopsTheSongWithoutRepeatAndSilencesTheOthers) {
+    start(songData({{0, 100, {60, 0, 2, 2}}, {1, 90, {64, 67, 128, 4, 2}}}));
+    run(8);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 90", "0 on 1 67 90", "2 off 0 60 100", "2 off 1 64 90",
+                             "2 off 1 67 90"}));
+    EXPECT_EQ(playFinished, 1);
+}
+
+TEST_F(PlaybackTest, WithRepeatTracksLoopOnTheirOwnAndDriftApart) {
+    start(songData({{0, 100, {60, 0, 2, 2}}, {1, 100, {64, 0, 3, 2}}}), 255, 1);
+    run(7);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100", "2 off 0 60 100", "2 on 0 60 100", "3 off 1 64 100",
+                             "3 on 1 64 100", "4 off 0 60 100", "4 on 0 60 100", "6 off 0 60 100", "6 on 0 60 100",
+                             "6 off 1 64 100", "6 on 1 64 100"}));
+    EXPECT_EQ(playFinished, 0);
+}
+
+TEST_F(PlaybackTest, VelocityIsTheLevelLessTheAttenuationNeverBelowZero) {
+    struct Case {
+        int16_t level, volume;
+        uint16_t velocity;
+    } cases[] = {
+        {100, 255, 100}, {100, 128, 0}, {200, 128, 73}, {100, 300, 100},  // above 255: no attenuation
+        {255, 0, 0},     {300, 0, 45},  {0, 255, 0},    {127, 254, 126},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trackVelocity(c.level, c.volume), c.velocity) << c.level << " at " << c.volume;
+    start(songData({{0, 100, {60, 0, 2, 2}}, {1, 200, {64, 0, 2, 2}}}), 128);
+    run(1);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 0", "0 on 1 64 73"})) << "velocity 0: the synthesiser's note-off";
+}
+
+TEST_F(PlaybackTest, FinishTakesEffectAtAGroupBoundaryThenTheFirstFinishingTrackEndsTheSong) {
+    start(songData({{0, 100, {60, 0, 10, 62, 0, 2, 2}}, {1, 100, {64, 0, 3, 65, 0, 3, 2}}}), 255, 1);
+    run(1);
+    command(CMD_FINISH);
+    run(2);
+    EXPECT_EQ(loadCommand(&block_), CMD_FINISH) << "no track has ended a group yet";
+    EXPECT_EQ(repeatNow, 1);
+    run(1);
+    EXPECT_EQ(loadCommand(&block_), CMD_NONE);
+    EXPECT_EQ(repeatNow, 0);
+    run(6);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100", "3 off 1 64 100", "3 on 1 65 100", "6 off 1 65 100",
+                             "6 off 0 60 100"}));
+    EXPECT_EQ(playFinished, 1);
+}
+
+TEST_F(PlaybackTest, StopWaitsForAGroupBoundaryAndEndsAtOnce) {
+    start(songData({{0, 100, {60, 0, 4, 62, 0, 4, 2}}, {1, 100, {64, 0, 6, 2}}}), 255, 1);
+    run(1);
+    command(CMD_STOP);
+    run(3);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100"}));
+    run(1);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100", "4 off 0 60 100", "4 off 1 64 100"}));
+    EXPECT_EQ(loadCommand(&block_), CMD_NONE);
+    EXPECT_EQ(playFinished, 1);
+}
+
+TEST_F(PlaybackTest, VolumeCommandCutsSoundingNotesAndActsFromTheNextGroup) {
+    start(songData({{0, 100, {60, 0, 2, 62, 0, 2, 2}}, {1, 100, {64, 0, 4, 2}}}), 255, 1);
+    run(1);
+    storeVolume(&block_, 200);
+    command(CMD_VOLUME);
+    run(4);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100", "2 off 0 60 100", "2 off 1 64 100", "2 on 0 62 45",
+                             "4 off 0 62 45", "4 on 0 60 45", "4 off 1 64 45", "4 on 1 64 45"}));
+    EXPECT_EQ(volumeDefault, 200);
+    // -1 keeps the present volume.
+    applyVolume(-1);
+    EXPECT_EQ(volumeDefault, 200);
+    EXPECT_EQ(trackStates[0].velocity, 45);
+}
+
+TEST_F(PlaybackTest, LoadingFreezesEverythingAndRestartPlaysTheNewSong) {
+    start(songData({{0, 100, {60, 0, 2, 2}}}), 200, 1);
+    run(1);
+    command(CMD_LOADING);
+    run(5);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 45"})) << "frozen: the note sounds on, nothing is stepped";
+    EXPECT_EQ(trackStates[0].ticksLeft, 1);
+    const std::vector<uint8_t> next = songData({{2, 80, {70, 0, 3, 2}}});
+    std::copy(next.begin(), next.end(), buffer_.begin());
+    storeVolume(&block_, -1);
+    storeRepeat(&block_, -1);
+    command(CMD_RESTART);
+    run(4);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 45", "6 on 2 70 25", "9 off 2 70 25", "9 on 2 70 25"}))
+        << "volume and repeat kept from before the restart";
+    EXPECT_EQ(loadCommand(&block_), CMD_NONE);
+    EXPECT_EQ(repeatNow, 1);
+}
+
+TEST_F(PlaybackTest, RestartRevivesAFinishedPlayerOneTickLater) {
+    start(songData({{0, 100, {60, 0, 1, 2}}}));
+    run(3);
+    ASSERT_EQ(playFinished, 1);
+    storeVolume(&block_, 255);
+    storeRepeat(&block_, 0);
+    command(CMD_RESTART);
+    run(1);
+    EXPECT_EQ(playFinished, 0);
+    EXPECT_EQ(playEnabled, 1);
+    EXPECT_EQ(gTrace.size(), 2u) << "the restart itself waits for the next tick";
+    run(1);
+    EXPECT_EQ(gTrace.back(), "4 on 0 60 100");
+}
+
+TEST_F(PlaybackTest, UnknownCommandByteIsClearedWithoutEffect) {
+    start(songData({{0, 100, {60, 0, 1, 62, 0, 1, 2}}}), 255, 1);
+    run(1);
+    command(0x41);
+    run(1);
+    EXPECT_EQ(loadCommand(&block_), CMD_NONE);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "1 off 0 60 100", "1 on 0 62 100"}));
+}
+
+TEST_F(PlaybackTest, FirstEntryWithOffsetZeroPlaysNothing) {
+    std::vector<uint8_t> d = songData({{0, 100, {60, 0, 2, 2}}, {1, 100, {64, 0, 2, 2}}});
+    d[0] = d[1] = 0;  // entry 0: no track; entry 1 is never reached
+    start(d, 255, 1);
+    run(20);
+    EXPECT_TRUE(gTrace.empty());
+    EXPECT_EQ(playFinished, 0);
+    EXPECT_EQ(playEnabled, 1);
+}
+
+// Songs are not to be trusted: whatever the offsets and streams say, the
+// player reads only within its buffer and a track that leaves it ends.
+TEST_F(PlaybackTest, TracksThatLeaveTheSongDataEnd) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int16_t repeat;
+        Trace trace;
+        bool finished;
+    };
+    std::vector<uint8_t> farOffset = songData({{0, 100, {60, 0, 2, 2}}, {1, 100, {64, 0, 2, 2}}});
+    farOffset[0] = 0xF0;
+    farOffset[1] = 0xFF;  // entry 0 points far past the data
+    const Case cases[] = {
+        {"an offset outside the data", farOffset, 1,
+         {"0 on 1 64 100", "2 off 1 64 100", "2 on 1 64 100", "4 off 1 64 100", "4 on 1 64 100"}, false},
+        {"notes up to the end, no terminator", songData({{0, 100, {60, 61, 62}}}), 0,
+         {"0 on 0 60 100", "0 on 0 61 100", "0 on 0 62 100", "0 off 0 60 100", "0 off 0 61 100", "0 off 0 62 100"},
+         true},
+        {"a terminator without its duration", songData({{0, 100, {60, 0}}}), 0,
+         {"0 on 0 60 100", "0 off 0 60 100"}, true},
+        {"a last group without the end marker", songData({{0, 100, {60, 0, 2}}}), 1,
+         {"0 on 0 60 100", "2 off 0 60 100"}, true},
+        {"one of two tracks runs off, the other plays on", songData({{0, 100, {64, 0, 2, 2}}, {1, 100, {60, 0}}}), 1,
+         {"0 on 0 64 100", "0 on 1 60 100", "0 off 1 60 100", "2 off 0 64 100", "2 on 0 64 100", "4 off 0 64 100",
+          "4 on 0 64 100"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        start(c.data, 255, c.repeat);
+        run(5);
+        EXPECT_EQ(gTrace, c.trace) << c.what;
+        EXPECT_EQ(playFinished, c.finished ? 1 : 0) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(PlaybackTest, BytesPastTheBufferOfAnEarlierLargerSongNeverPlay) {
+    std::vector<uint8_t> big(400, 0x40);  // notes everywhere
+    const std::vector<uint8_t> head = songData({{0, 100, {60, 0, 2, 2}}});
+    std::copy(head.begin(), head.end(), big.begin());
+    start(big);
+    run(3);
+    SetUp();
+    start(songData({{0, 100, {61, 62}}}));  // runs off its 38 bytes; the stale copy goes on with notes
+    run(2);
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 61 100", "0 on 0 62 100", "0 off 0 61 100", "0 off 0 62 100"}));
+}
+
+TEST_F(PlaybackTest, RandomSongsAndCommandsStayInsideTheirData) {
+    std::mt19937 rng(12345);
+    const uint8_t commands[] = {CMD_NONE, CMD_STOP, CMD_FINISH, CMD_REPEAT, CMD_VOLUME, CMD_RESTART, 0x99};
+    for (int song = 0; song < 1500; ++song) {
+        SetUp();
+        std::vector<uint8_t> d(36 + rng() % 200);
+        for (auto& b : d) b = static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 4 : rng());
+        start(d, static_cast<int16_t>(rng() % 300), static_cast<int16_t>(rng() % 2));
+        for (int t = 0; t < 60; ++t) {
+            if (rng() % 8 == 0) {
+                storeVolume(&block_, static_cast<int16_t>(rng()));
+                storeRepeat(&block_, static_cast<int16_t>(rng()));
+                command(commands[rng() % 7]);
+            }
+            const size_t before = gTrace.size();
+            run(1);
+            ASSERT_LE(gTrace.size() - before, 2 * d.size()) << "song " << song;
+        }
+        for (const std::string& m : gTrace) {
+            const int note = std::stoi(m.substr(m.find(' ', m.find(' ', m.find(' ') + 1) + 1)));
+            ASSERT_TRUE(note >= 2 && note <= 127) << m;
+        }
+        TearDown();
+    }
+}
+
+}  // namespace
