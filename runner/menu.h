@@ -57,6 +57,7 @@ inline constexpr MenuButton kMenuButtons[kMenuButtonCount] = {
     {"Help", 'H', 'H', 124, 257, kFunctionButton},       {"Settings", 'G', 'G', 224, 257, kFunctionButton},
     {"About", 'A', 'A', 323, 257, kFunctionButton},      {"Exit", 'X', 13, 423, 257, kFunctionButton},
 };
+/// Where Exit stands in kMenuButtons.
 inline constexpr int kExitButton = 13;
 
 /// The button whose letter is `code` (upper case), or -1.
@@ -90,5 +91,6 @@ void readLgoPixels(std::FILE* f, uint8_t* pixels);
 /// The main menu: logo, panel and stars, then a key or a click chooses.
 /// Returns the choice in upper case, 13 for Exit.
 int16_t mainmenu();
-/// Draws the logo, the border and the button panel. Returns 0.
+/// Draws the menu's pictures; each program has its own. The show runner's
+/// draws the logo, the border and the button panel. Returns 0.
 int getLogo();
