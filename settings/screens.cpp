@@ -266,7 +266,9 @@ const SettingRow kPcxShow[] = {
 // never be typed back: the new one is taken up to 8 characters.
 constexpr size_t kPasswordTyped = 8;
 
-void showPassword(const SettingRow& row) { pc::print(row.format, text(strrec.password).c_str()); }
+// The password is never shown: a set one appears as eight stars, whatever
+// its length, so a look at the screen gives nothing away.
+void showPassword(const SettingRow& row) { pc::print(row.format, strrec.password[0] != 0 ? "********" : ""); }
 
 // Typed without echo, a star for each character; Enter alone keeps the
 // password as it is.
