@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -109,10 +110,11 @@ bool processAlive(int pid, uint64_t start) { return start != 0 && processStart(p
 std::string objectName(uint8_t interrupt) {
     std::string name = "/velmora-" + std::to_string(getuid());
     if (const char* tag = std::getenv("VELMORA_VECTORS"); tag != nullptr && *tag != 0) {
-        std::string t(tag);
-        const bool clean = t.size() <= 64 && t.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                                 "0123456789_.-") == std::string::npos;
-        if (clean) name += "-" + t;
+        // Any tag keeps its set apart: characters a file name cannot hold become '_'.
+        std::string t(tag, std::min<size_t>(std::strlen(tag), 160));
+        for (char& c : t)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '-') c = '_';
+        name += "-" + t;
     }
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-int%02X", interrupt);

@@ -4,7 +4,8 @@
 // A hooked vector is a per-user shared-memory object, mode 0600, named
 // /velmora-UID-intNN (NN the interrupt in hex), or /velmora-UID-TAG-intNN
 // when the variable VELMORA_VECTORS=TAG keeps one set of resident programs
-// apart from another (each test uses its own). The object begins with 64
+// apart from another (each test uses its own; up to 160 characters, those a
+// file name cannot hold made '_'). The object begins with 64
 // bytes of vector: where the handler starts and the bookkeeping below. The
 // handler image follows: 18 bytes of prologue holding the resident
 // process's id and start time, so that a program that died is told from a

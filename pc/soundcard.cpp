@@ -1,5 +1,6 @@
 #include "pc/soundcard.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "pc/clock.h"
@@ -93,6 +94,7 @@ public:
         while (rendered_ < target) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(target - rendered_, kRenderChunk));
             chip_->render(buffer_.data(), n);
+            couple(buffer_.data(), n);
             sink_->write(buffer_.data(), n);
             rendered_ += n;
         }
@@ -108,6 +110,21 @@ public:
     }
 
 private:
+    // The card's output stage. It is coupled through a capacitor, so what
+    // the chip puts out at a constant level (the absolute-sine waveform
+    // carries a lot of it) does not reach the speaker: a one-pole high-pass
+    // at about 10 Hz. Its amplifier doubles the cores' rather quiet level
+    // (one voice peaks near -22 dB); a full chip may clip, as cards did.
+    void couple(int16_t* s, size_t n) {
+        constexpr float kPole = 0.99857f, kGain = 2.0f;
+        for (size_t i = 0; i < n; ++i) {
+            const float in = s[i];
+            couplingOut_ = in - couplingIn_ + kPole * couplingOut_;
+            couplingIn_ = in;
+            s[i] = static_cast<int16_t>(std::clamp(kGain * couplingOut_, -32768.0f, 32767.0f));
+        }
+    }
+
     void push(uint8_t v) {
         if (readCount_ < static_cast<int>(sizeof readQueue_)) readQueue_[readCount_++] = v;
     }
@@ -183,6 +200,7 @@ private:
     uint64_t originNs_ = 0;
     uint64_t rendered_ = 0;
     std::vector<int16_t> buffer_;
+    float couplingIn_ = 0, couplingOut_ = 0;
 };
 
 // One card per process, for the machine it was first used with.
