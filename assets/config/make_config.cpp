@@ -117,7 +117,7 @@ SetRecord defaults() {
 StrRecord textDefaults() {
     StrRecord t{};
     std::strcpy(t.screenMessageText, "Velmora Version 4");
-    std::strcpy(t.musicFileName, "GREENSLV.SYP");
+    std::strcpy(t.musicFileName, "GREENSL.SYP");
     return t;
 }
 

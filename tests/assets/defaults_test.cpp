@@ -155,6 +155,8 @@ TEST(DefaultConfiguration, TextsAreTerminatedWithinTheirFields) {
     EXPECT_NE(std::memchr(t.password, 0, sizeof t.password), nullptr);
     EXPECT_NE(std::memchr(t.musicFileName, 0, sizeof t.musicFileName), nullptr);
     EXPECT_GT(std::strlen(t.screenMessageText), 0u);
+    // The song Serenade falls back on ships beside the programs.
+    EXPECT_FALSE(readDist(t.musicFileName).empty()) << t.musicFileName;
 }
 
 }  // namespace
