@@ -27,8 +27,11 @@ struct OplTimer {
 
 class SoundCard {
 public:
-    explicit SoundCard(Machine& m) : machine_(&m) {
+    explicit SoundCard(Machine& m) : machine_(&m), buffer_(kRenderChunk, 0) {
         if (gBackends.makeChip != nullptr) chip_ = gBackends.makeChip();
+        // A first render of the largest chunk, before any key is on, lets
+        // the core size its own buffers now: later ticks never allocate.
+        if (chip_ != nullptr) chip_->render(buffer_.data(), kRenderChunk);
     }
 
     uint8_t in(uint16_t offset) {
@@ -87,7 +90,6 @@ public:
             if (gBackends.makeSink != nullptr) sink_ = gBackends.makeSink(machine_->profile());
             originNs_ = ns;
             rendered_ = 0;
-            buffer_.assign(kRenderChunk, 0);
         }
         if (sink_ == nullptr || ns <= originNs_) return;
         const uint64_t target = (ns - originNs_) * kSoundSampleRate / 1000000000ULL;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "assets/songs/tune.h"
-#include "music/fmsynth.h"
 #include "music/player.h"
+#include "tests/music/offline_player.h"
 
 namespace {
 
@@ -125,10 +125,8 @@ std::vector<std::string> gMidi;
 uint16_t recordMidi(uint8_t status, uint8_t note, uint8_t) {
     if ((status & 0xF0) == 0x90) gMidi.push_back("+" + std::to_string(status & 0x0F) + "." + std::to_string(note));
     if ((status & 0xF0) == 0x80) gMidi.push_back("-" + std::to_string(status & 0x0F) + "." + std::to_string(note));
-    if ((status & 0xF0) == 0xC0) return 0;
     return 0;
 }
-void ignoreRegister(uint8_t, uint8_t) {}
 
 TEST(ShippedSongs, AtLeastSixSongsPlayToTheirEndOnNineVoicesWithSeveralInstruments) {
     std::vector<std::filesystem::path> files;
@@ -150,32 +148,24 @@ TEST(ShippedSongs, AtLeastSixSongsPlayToTheirEndOnNineVoicesWithSeveralInstrumen
         EXPECT_GE(tracks, 2) << path;
         instruments.insert(channels.begin(), channels.end());
 
-        music::resetPlayer();
-        music::setOplWriter(ignoreRegister);
+        velmora::test::OfflinePlayer player(data, pc::SoundBackends{});
         music::setMidiOut(recordMidi);
         gMidi.clear();
-        music::PlayerControlBlock block{};
-        music::controlBlock = &block;
-        music::songBuffer = data.data();
-        music::songBufferSize = static_cast<uint16_t>(data.size());
-        music::playEnabled = 1;
-        music::startSong(255, 0);
+        player.start(255, 0);
         int ticks = 0, sounding = 0, peak = 0;
         size_t seen = 0;
-        for (; music::playFinished == 0 && ticks < 20000; ++ticks) {
-            music::timerTick();
+        for (; !player.finished() && ticks < 20000; ++ticks) {
+            player.tick();
             for (; seen < gMidi.size(); ++seen) {
                 sounding += gMidi[seen][0] == '+' ? 1 : -1;
                 peak = std::max(peak, sounding);
             }
         }
-        EXPECT_EQ(music::playFinished, 1) << path;
+        EXPECT_TRUE(player.finished()) << path;
         EXPECT_GT(ticks, 18 * 20) << path << ": at least twenty seconds of music";
         EXPECT_LE(peak, 9) << path;
         EXPECT_EQ(sounding, 0) << path << ": every note released at the end";
         music::setMidiOut(nullptr);
-        music::setOplWriter(nullptr);
-        music::resetPlayer();
     }
     EXPECT_GE(instruments.size(), 12u) << "the songs between them use most of the bank";
 }
