@@ -96,7 +96,7 @@ TEST_F(RunnerTest, SettingsLettersRunTheChildThenTheMenuAsks) {
 }
 
 TEST_F(RunnerTest, AShowThatIsNotBuiltReportsAndReturnsToTheMenu) {
-    const ProgramRun r = velmora4("M", "1000 shot report.png\n1100 key Enter\n2500 key Enter\n");
+    const ProgramRun r = velmora4("W", "1000 shot report.png\n1100 key Enter\n2500 key x\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, kBanner);
     Picture p;
