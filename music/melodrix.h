@@ -28,8 +28,10 @@ std::string melodrixSongName(std::string_view arg);
 /// The song buffer for `dataLength` bytes of song data under the command
 /// line's /B: and /A; false when no buffer fits (more than 60000 bytes).
 bool melodrixBufferSize(const MelodrixArgs& args, uint16_t dataLength, uint16_t& size);
-/// Free heap of the player's data segment, which /A raises /B: to.
-inline constexpr uint16_t kFreeHeapBytes = 55760;
+/// Free heap of the player's 64 KB data segment, which /A raises /B: to:
+/// from the heap's top at 0x2400 (the player's data and start-up heap) to
+/// its stack at 0xFFF0, less 0x220 bytes kept for the stack, in paragraphs.
+inline constexpr uint16_t kFreeHeapBytes = (0xFFF0 - 0x2400 - 0x220) / 16 * 16;
 
 /// Parses a BLASTER value into `settings`: 0 for a usable card, 2 (A), 3 (I)
 /// or 4 (D) for the first bad field; values before it are kept.

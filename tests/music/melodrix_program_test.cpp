@@ -163,6 +163,17 @@ TEST_F(MelodrixProgramTest, InstallChangeVolumeRepeatQuitOnOneMachineSoundTheSam
     EXPECT_TRUE(readFile(dir_ / "music.wav") == first) << "the same steps give the same sound";
 }
 
+TEST_F(MelodrixProgramTest, RepeatSwitchKeepsASongGoingPastItsEnd) {
+    // SHORT.SYP lasts six ticks: alone it ends at once; /R makes it loop
+    // from its first group's end on, until it is stopped.
+    std::string log = client("run:MELODRIX.EXE+short+/M wait:2000 inmem", env("audio=none"));
+    takeTimes(log);
+    EXPECT_EQ(log, "exit 0 after _ ms\nnone\n");
+    log = client("run:MELODRIX.EXE+short+/M run:MELODRIX.EXE+/R+/M wait:2000 inmem off", env("audio=none"));
+    takeTimes(log);
+    EXPECT_EQ(log, "exit 0 after _ ms\nexit 0 after _ ms\nplayer\ntq_off 0\n");
+}
+
 TEST_F(MelodrixProgramTest, ClientLibraryStartsChangesAndStopsThePlayer) {
     const std::string log = client(
         "inmem off play:first.syp:255:1 wait:800 inmem block play:second:200:1 wait:400 block volume:60 finish repeat "
