@@ -102,18 +102,23 @@ TEST_F(ProgramTest, ScriptWithoutEndStillEndsWithTheVirtualClock) {
 }
 
 TEST_F(ProgramTest, KilledProgramLeavesNoMachineBehind) {
-    // Real clock, endless wait: kill the program and look for its machine in
-    // every process's descriptors afterwards.
+    // Real clock, endless wait: note the inode of this run's machine, kill
+    // the program, and look for that machine in every process afterwards
+    // (other tests running meanwhile have machines of their own).
     const std::string cmd = "cd '" + dir_.string() +
                             "' || exit 1; env -u DISPLAY -u VELMORA_MACHINE_FD VELMORA_DISPLAY=headless '" PCDEMO_PATH
                             "' >out.txt 2>err.txt & host=$!; "
                             "for i in $(seq 100); do child=$(pgrep -P $host); [ -n \"$child\" ] && break; sleep 0.05; done; "
-                            "sleep 0.2; kill -9 $child; wait $host; echo $? > code.txt";
+                            "sleep 0.2; "
+                            "for f in /proc/$host/fd/*; do case $(readlink $f) in *velmora-machine*) stat -L -c %i $f; esac; "
+                            "done > inode.txt; "
+                            "kill -9 $child; wait $host; echo $? > code.txt; "
+                            "find -L /proc/[0-9]*/fd -maxdepth 1 -inum $(cat inode.txt) 2>/dev/null | wc -l > left.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(readFile(dir_ / "code.txt"), "137\n");
     EXPECT_NE(readFile(dir_ / "err.txt").find("signal 9"), std::string::npos);
-    const int leftovers = std::system("ls -l /proc/[0-9]*/fd 2>/dev/null | grep -q 'memfd:velmora-machine'");
-    EXPECT_NE(WEXITSTATUS(leftovers), 0) << "a velmora machine is still mapped";
+    ASSERT_FALSE(readFile(dir_ / "inode.txt").empty()) << "the host held no machine";
+    EXPECT_EQ(readFile(dir_ / "left.txt"), "0\n") << "the machine is still mapped somewhere";
 }
 
 TEST_F(ProgramTest, WindowUnderXvfbShowsTheSamePictureAsHeadless) {

@@ -86,13 +86,22 @@ TEST_F(RunnerTest, WithoutAKeyTheConfigurationReportStaysUp) {
 }
 
 TEST_F(RunnerTest, SettingsLettersRunTheChildThenTheMenuAsks) {
-    // The settings program is looked for through the command processor; the
-    // runner carries on either way and the next letter comes from the menu.
+    // G opens the settings menu, A and H a page first; Enter leaves each in
+    // turn, and the last Enter ends the show runner's own menu.
     for (const char* letter : {"G", "h", "A"}) {
-        const ProgramRun r = velmora4(letter, "2000 key Enter\n");
+        const ProgramRun r = velmora4(letter, "2000 key Enter\n4000 key Enter\n6000 key Enter\n");
         EXPECT_EQ(r.exitCode, 0) << letter << r.err;
         EXPECT_EQ(r.out, kBanner) << letter;
     }
+}
+
+TEST_F(RunnerTest, AMissingSettingsProgramIsReportedAndTheMenuStillAsks) {
+    // Run from a copy of the runner alone: the command processor finds no
+    // VM4MENUS beside it, says so, and the runner carries on.
+    std::filesystem::copy_file(std::string(VELMORA_DIST_DIR) + "/VELMORA4", dir_ / "VELMORA4");
+    const ProgramRun r = run((dir_ / "VELMORA4").string(), kHeadless, "1000 shot bad.png\n2000 key Enter\n", "G");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kBanner);
 }
 
 TEST_F(RunnerTest, AShowThatIsNotBuiltReportsAndReturnsToTheMenu) {
