@@ -1,0 +1,42 @@
+#include "toolkit/showframe.h"
+
+#include "config/config.h"
+#include "draw/sv.h"
+#include "runner/password.h"
+#include "runner/runner.h"
+
+int16_t colsetting = 1;
+int16_t act = 0;
+
+int fadeAndClear() {
+    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_clearscreen(0);
+    SV_fadein(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    return 0;
+}
+
+int drawScrnBord(int16_t width) {
+    SV_setlinewidth(static_cast<uint16_t>(width));
+    SV_screenborder(static_cast<uint16_t>(random(250) + 1));
+    SV_setlinewidth(1);
+    return 0;
+}
+
+bool showInterrupted() {
+    act = static_cast<int16_t>(mousebuttonpressed(0));
+    return act != 0 || pc::kbhit();
+}
+
+void advanceShowCounter(int16_t& counter) {
+    counter = static_cast<int16_t>(counter + 1);
+    if (counter >= 32000) counter = 0;
+}
+
+void passWordCheck() { passwordGate({static_cast<uint16_t>(colsetting), 0}, OnWrongPassword::AskAgain); }
+
+int endShow() {
+    while (pc::kbhit()) pc::getch();
+    passWordCheck();
+    cleanAndFade();
+    return 0;
+}
