@@ -4,6 +4,7 @@
 #include "draw/sv.h"
 #include "pc/host/host.h"
 #include "runner/runner.h"
+#include "shows/mirror3.h"
 
 int16_t ch = 0;
 
@@ -52,7 +53,7 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
         case 'D': showNotBuilt("Doodle"); return choice;
         case 'E': showNotBuilt("Diziriruz ID"); return choice;
         case 'I': showNotBuilt("Night and Day"); return choice;
-        case 'M': showNotBuilt("Doverovi VUD"); return choice;
+        case 'M': mirror3(); return choice;
         case 'N': showNotBuilt("Rad Azare"); return choice;
         case 'P': showNotBuilt("PCX Slide Show"); return choice;
         case 'R': showNotBuilt("Serenade"); return choice;
