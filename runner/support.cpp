@@ -1,5 +1,6 @@
 #include "draw/sv.h"
 #include "runner/runner.h"
+#include "runner/startup.h"
 
 uint8_t savedStdPalette[768];
 
@@ -13,29 +14,17 @@ int errorMsg(const char* msg) {
 }
 
 void abortprogram() {
-    SV_freeallblocks();
-    SV_freeallwinds();
-    SV_freeallhimem();
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
-    SV_setgmode(3);
-    pc::delay(500);
-    pc::clrscr();
+    fadeToTextMode();
     pc::print("\tProgram abort, fatal error or function unavailable.\n");
     pc::exitProgram(1);
 }
 
 int modeselector(int16_t mode) {
-    static const char* const kReasons[] = {
-        "VESA driver not installed, or your monitor isn't VESA compliant!\n",
-        "VESA compliant, but this graphics mode not supported!\n",
-        "Card not supported - video pages must be 64K bytes!\n",
-        "Card not supported - read segment addr must equal write segment addr!\n",
-    };
     const int result = SV_setgmode(static_cast<uint16_t>(mode));
     if (result != 0) {
         pc::print("Graphics Initialization Error...!\n");
-        if (result >= 1 && result <= 4) {
-            pc::print("%s", kReasons[result - 1]);
+        if (const char* line = modeFailureLine(result)) {
+            pc::print("%s", line);
             abortprogram();
         }
     }

@@ -4,6 +4,7 @@
 #include "draw/sv.h"
 #include "pc/host/host.h"
 #include "runner/runner.h"
+#include "runner/startup.h"
 #include "shows/mirror3.h"
 
 int16_t ch = 0;
@@ -87,18 +88,7 @@ int velmora4(int argc, char** argv) {
         usage();
         return 1;
     }
-    if (SV_getprocessor() < 7) {
-        pc::print("\nSorry, Velmora V.4 requires an 80386 CPU or better to run!\n");
-        abortprogram();
-    }
-    if (!SV_vgacard()) {
-        pc::print("\nSorry, Velmora V.4 requires a VGA graphics card to run!\n");
-        abortprogram();
-    }
-    if (!SV_vesabiosexists()) {
-        pc::print("\nSorry, Velmora V.4 requires VESA VGA capability to run!\n");
-        abortprogram();
-    }
+    checkMachine();
     getConfigSettings();
     modeselector(0x101);
     saveStdPal();
@@ -118,13 +108,7 @@ int velmora4(int argc, char** argv) {
         if (!(ch >= 'A' && ch <= 'z' && ch != 13 && ch != 10)) break;
     }
 
-    SV_freeallblocks();
-    SV_freeallwinds();
-    SV_freeallhimem();
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
-    SV_setgmode(3);
-    pc::delay(500);
-    pc::clrscr();
+    fadeToTextMode();
     closingBanner();
     return 0;
 }

@@ -35,9 +35,6 @@ int errorMsg(const char* msg);
 int cleanAndFade();
 int saveStdPal();
 int restoreStdPal();
-/// Leaves the graphics: frees the kit's registries, fades out with the menu
-/// fades, text mode, a pause and a cleared text screen.
-void closeDown();
 
 // --- Drawing shared by the screens and pages ---------------------------------------
 

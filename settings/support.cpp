@@ -1,6 +1,7 @@
 // The settings program's own failure report, fatal stop, screen clean-up
 // and standard palette.
 #include "draw/sv.h"
+#include "runner/startup.h"
 #include "settings/settings.h"
 
 uint8_t savedStdPalette[768];
@@ -14,18 +15,9 @@ int errorMsg(const char* msg) {
     return 0;
 }
 
-void closeDown() {
-    SV_freeallblocks();
-    SV_freeallwinds();
-    SV_freeallhimem();
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
-    SV_setgmode(3);
-    SV_msecdelay(500);
-    pc::clrscr();
-}
 
 void abortprogram() {
-    closeDown();
+    fadeToTextMode();
     pc::print("\tProgram Abort, Function Unavailable.\n");
     pc::exitProgram(1);
 }

@@ -9,6 +9,7 @@
 #include "draw/sv.h"
 #include "pc/host/host.h"
 #include "runner/password.h"
+#include "runner/startup.h"
 #include "settings/settings.h"
 
 int getLogo() {
@@ -49,29 +50,12 @@ void usage() {
 // The checks of the machine and the menu mode; stops the program when it
 // cannot run.
 void startUp() {
-    static const char* const kModeFailures[] = {
-        "VESA driver not installed, or your monitor isn't VESA compliant!\n",
-        "VESA compliant, but this graphics mode not supported!\n",
-        "Card not supported - video pages must be 64K bytes!\n",
-        "Card not supported - read segment addr must equal write segment addr!\n",
-    };
-    if (SV_getprocessor() < 7) {
-        pc::print("\nSorry, Velmora V.4 requires an 80386 CPU or better to run!\n");
-        abortprogram();
-    }
-    if (!SV_vgacard()) {
-        pc::print("\nSorry, Velmora V.4 requires a VGA graphics card to run!\n");
-        abortprogram();
-    }
-    if (!SV_vesabiosexists()) {
-        pc::print("\nSorry, Velmora V.4 requires VESA VGA capability to run!\n");
-        abortprogram();
-    }
+    checkMachine();
     const int result = SV_setgmode(0x101);
     if (result != 0) {
         pc::print("Graphics Initialization Error...!\n");
-        if (result >= 1 && result <= 4) {
-            pc::print("%s", kModeFailures[result - 1]);
+        if (const char* line = modeFailureLine(result)) {
+            pc::print("%s", line);
             abortprogram();
         }
     }
@@ -205,7 +189,7 @@ int vm4menus(int argc, char** argv) {
         if (changed == 1) saveConfigSettings();
     }
 
-    closeDown();
+    fadeToTextMode();
     return 0;
 }
 
