@@ -23,8 +23,9 @@ void BM_RenderFrame1024x768(benchmark::State& state) {
     uint8_t* fb = pc::frameBuffer(m);
     for (int i = 0; i < 1024 * 768; ++i) fb[i] = static_cast<uint8_t>(i * 7 + i / 1024);
     std::vector<uint32_t> texture(1024 * 768);
+    const pc::host::FrameGeometry g = pc::host::frameGeometry(m);
     for (auto _ : state) {
-        pc::host::renderFrameInto(m, texture.data(), 1024);
+        pc::host::renderFrameInto(m, g, texture.data(), 1024);
         benchmark::DoNotOptimize(texture.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024 * 768);

@@ -329,7 +329,7 @@ void putImage(const Surface& s, const uint8_t* buffer, int x, int y, int width, 
     const int a = std::max(x, 0), b = static_cast<int>(std::min<int64_t>(x + drawnW - 1, s.width - 1));
     const int top = std::max(y, 0), bottom = static_cast<int>(std::min<int64_t>(y + drawnH - 1, s.height - 1));
     if (a > b || top > bottom) return;
-    if (m == 1 && width == s.width && a == x) {  // whole rows: one run in both
+    if (m == 1 && width == s.width && x == 0) {  // whole rows: one run in both
         std::memcpy(s.row(top), buffer + static_cast<size_t>(top - y) * static_cast<size_t>(width),
                     static_cast<size_t>(bottom - top + 1) * static_cast<size_t>(width));
         return;

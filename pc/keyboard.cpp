@@ -37,11 +37,13 @@ constexpr Named kNamed[] = {
 
 bool pushKey(Machine& m, uint16_t word) {
     auto& kb = m.state().keyboard;
-    const uint16_t tail = kb.tail.load(std::memory_order_relaxed);
-    if (next(tail) == kb.head.load(std::memory_order_acquire)) return false;
-    kb.slots[tail] = word;
-    kb.tail.store(next(tail), std::memory_order_release);
-    return true;
+    uint16_t tail = kb.tail.load(std::memory_order_acquire);
+    for (;;) {
+        if (next(tail) == kb.head.load(std::memory_order_acquire)) return false;
+        kb.slots[tail] = word;
+        // Fails only when the buffer was emptied meanwhile: then try again at the new tail.
+        if (kb.tail.compare_exchange_strong(tail, next(tail), std::memory_order_acq_rel)) return true;
+    }
 }
 
 bool keyWaiting(Machine& m) {
@@ -58,9 +60,14 @@ uint16_t popKey(Machine& m) {
     return word;
 }
 
+// As the BIOS empties its buffer: the tail is set to the head. The writer
+// publishes its keys with a compare-and-swap on the tail, so a key added
+// while the buffer is being emptied is either flushed or kept, never revived.
 void flushKeys(Machine& m) {
     auto& kb = m.state().keyboard;
-    kb.tail.store(kb.head.load(std::memory_order_acquire), std::memory_order_release);
+    uint16_t tail = kb.tail.load(std::memory_order_acquire);
+    while (!kb.tail.compare_exchange_weak(tail, kb.head.load(std::memory_order_acquire), std::memory_order_acq_rel)) {
+    }
 }
 
 uint16_t keyWordForChar(char c) {

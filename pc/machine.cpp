@@ -97,7 +97,7 @@ Machine::Machine(Machine&& o) noexcept { *this = std::move(o); }
 
 Machine& Machine::operator=(Machine&& o) noexcept {
     if (this != &o) {
-        this->~Machine();
+        release();
         state_ = o.state_;
         frame_ = o.frame_;
         bytes_ = o.bytes_;
@@ -112,11 +112,15 @@ Machine& Machine::operator=(Machine&& o) noexcept {
     return *this;
 }
 
-Machine::~Machine() {
+Machine::~Machine() { release(); }
+
+void Machine::release() {
     if (gMachine == this) gMachine = nullptr;
     if (state_ != nullptr) munmap(state_, bytes_);
     if (fd_ >= 0) close(fd_);
     state_ = nullptr;
+    frame_ = nullptr;
+    bytes_ = 0;
     fd_ = -1;
 }
 

@@ -131,7 +131,7 @@ struct ProcessLocal {
     uint32_t idleStreak = 0;  // polls in a row that saw no drawing
     uint64_t ioDebtNs = 0;    // port time owed with the real clock, slept off in slices
     int pendingScan = -1;
-    uint32_t randSeed = 1;  // the language library's rand  // second code of an extended key that getch has yet to return
+    uint32_t randSeed = 1;  // the language library's rand
     std::vector<std::FILE*> openFiles;
 };
 
@@ -161,6 +161,8 @@ public:
 
 private:
     Machine() = default;
+    /// Unmaps and closes; the handle is empty afterwards.
+    void release();
     MachineState* state_ = nullptr;
     uint8_t* frame_ = nullptr;
     size_t bytes_ = 0;

@@ -17,7 +17,7 @@ void clampPosition(MouseState& s) {
 
 void mouseInterrupt(Machine& m, MouseRegs& r) {
     if (!m.profile().mouse) {
-        if (r.ax == 0) r.ax = 0;
+        if (r.ax == 0x00) r.ax = 0;  // reset answers "no driver"; the rest change nothing
         return;
     }
     MouseState& s = m.state().mouse;

@@ -20,25 +20,31 @@ void buildLut(const Machine& m, uint32_t lut[256]) {
 
 }  // namespace
 
-void frameSize(Machine& m, int& width, int& height) {
-    width = screenWidth(m);
-    height = screenHeight(m);
-    if (width == 0) {
-        width = kTextCols * 8;
-        height = kTextRows * 16;
+FrameGeometry frameGeometry(Machine& m) {
+    FrameGeometry g;
+    const int w = screenWidth(m), h = screenHeight(m);
+    if (w == 0 || h == 0) {
+        g.width = kTextCols * 8;
+        g.height = kTextRows * 16;
+        g.text = true;
+    } else {
+        g.width = w;
+        g.height = h;
+        g.text = false;
     }
+    return g;
 }
 
-void renderFrameInto(Machine& m, uint32_t* pixels, int pitchPixels) {
+void renderFrameInto(Machine& m, const FrameGeometry& g, uint32_t* pixels, int pitchPixels) {
     uint32_t lut[256];
     buildLut(m, lut);
-    const int w = screenWidth(m), h = screenHeight(m);
-    if (w != 0) {
+    if (!g.text) {
+        // Any geometry read from the adapter fits in the frame buffer.
         const uint8_t* src = frameBuffer(m);
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < g.height; ++y) {
             uint32_t* dst = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels);
-            const uint8_t* row = src + static_cast<size_t>(y) * static_cast<size_t>(w);
-            for (int x = 0; x < w; ++x) dst[x] = lut[row[x]];
+            const uint8_t* row = src + static_cast<size_t>(y) * static_cast<size_t>(g.width);
+            for (int x = 0; x < g.width; ++x) dst[x] = lut[row[x]];
         }
         return;
     }
@@ -62,9 +68,11 @@ void renderFrameInto(Machine& m, uint32_t* pixels, int pitchPixels) {
 }
 
 void renderFrame(Machine& m, Frame& out) {
-    frameSize(m, out.width, out.height);
+    const FrameGeometry g = frameGeometry(m);
+    out.width = g.width;
+    out.height = g.height;
     out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-    renderFrameInto(m, out.pixels.data(), out.width);
+    renderFrameInto(m, g, out.pixels.data(), out.width);
 }
 
 bool writeScreenshot(Machine& m, const std::string& path, std::string& error) {
@@ -75,6 +83,7 @@ bool writeScreenshot(Machine& m, const std::string& path, std::string& error) {
         error = "screenshot " + path + ": cannot be written";
         return false;
     }
+    std::vector<png_byte> row(static_cast<size_t>(f.width) * 3);  // made before setjmp: a jump back must not skip it
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -87,7 +96,6 @@ bool writeScreenshot(Machine& m, const std::string& path, std::string& error) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(f.width) * 3);
     for (int y = 0; y < f.height; ++y) {
         for (int x = 0; x < f.width; ++x) {
             const uint32_t p = f.pixels[static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)];

@@ -17,13 +17,21 @@ struct Frame {
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
 };
 
+/// The size of the current picture: the mode's resolution, or 640x400 for
+/// the text screen. Read once per frame: a program may change the mode at
+/// any moment, and rendering keeps to the size read here.
+struct FrameGeometry {
+    int width = 0, height = 0;
+    bool text = true;
+};
+FrameGeometry frameGeometry(Machine& m);
+
 /// Renders the current picture into `out` (resized as needed).
 void renderFrame(Machine& m, Frame& out);
-/// Renders into a caller's buffer of width x height pixels with the given
-/// pitch in pixels; used by the window back end to fill its texture.
-void renderFrameInto(Machine& m, uint32_t* pixels, int pitchPixels);
-/// The size of the current picture: the mode's resolution, or 640x400 for text.
-void frameSize(Machine& m, int& width, int& height);
+/// Renders a picture of geometry `g` into a caller's buffer of that size
+/// with the given pitch in pixels; used by the window back end to fill its
+/// texture. Never reads or writes beyond either, whatever the mode is now.
+void renderFrameInto(Machine& m, const FrameGeometry& g, uint32_t* pixels, int pitchPixels);
 /// Writes the current picture as an RGB PNG at native resolution.
 bool writeScreenshot(Machine& m, const std::string& path, std::string& error);
 

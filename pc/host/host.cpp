@@ -29,9 +29,9 @@ namespace {
 constexpr std::string_view kProfileKeys[] = {"cpu",   "dos",     "vga",   "vesa",    "mouse", "modes", "vram",
                                              "granularity", "windows", "sb", "audio", "refresh", "time", "clock"};
 
-// Machine time after the last scripted event at which a headless run with the
-// virtual clock ends by itself when its script has no `end`: a program
-// waiting for a key that will never come must not spin forever.
+// Machine time after the last scripted event at which a run with the virtual
+// clock ends by itself when its script has no `end`: a program waiting for a
+// key that will never come must not spin forever.
 constexpr uint64_t kImplicitEndNs = 60ULL * 1000000000ULL;
 
 void writeShot(Machine& m, const std::string& path) {
@@ -139,7 +139,7 @@ int start(int argc, char** argv, ProgramMain programMain) {
         return 2;
     }
     const bool virtualClock = profile.clock == ClockKind::Virtual;
-    if (options.display == Display::Headless && virtualClock && !script.hasEnd) {
+    if (virtualClock && !script.hasEnd) {
         ScriptEvent end;
         end.action = ScriptAction::End;
         end.atNs = (script.events.empty() ? 0 : script.events.back().atNs) + kImplicitEndNs;
@@ -175,7 +175,8 @@ int start(int argc, char** argv, ProgramMain programMain) {
     std::vector<char*> childArgv;
     for (auto& a : options.programArgs) childArgv.push_back(a.data());
     childArgv.push_back(nullptr);
-    const std::string fdText = std::to_string(m->fd());
+    // Set before fork: the child may only exec (the window's threads may hold locks).
+    setenv(kMachineFdVariable, std::to_string(m->fd()).c_str(), 1);
     std::fflush(nullptr);
     const pid_t host = getpid();
     const pid_t child = fork();
@@ -186,7 +187,6 @@ int start(int argc, char** argv, ProgramMain programMain) {
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != host) _exit(127);
-        setenv(kMachineFdVariable, fdText.c_str(), 1);
         execv("/proc/self/exe", childArgv.data());
         _exit(127);
     }
@@ -207,7 +207,11 @@ int start(int argc, char** argv, ProgramMain programMain) {
         }
         const pid_t r = waitpid(child, &status, (window || !virtualClock) ? WNOHANG : 0);
         if (r == child) break;
-        if (r < 0 && errno != EINTR) break;
+        if (r < 0 && errno != EINTR) {
+            std::fprintf(stderr, "velmora: lost track of the program: %s\n", std::strerror(errno));
+            endRun(*m, child, status);
+            return 2;
+        }
         if (window) {
             window->waitForNextFrame();
         } else if (!virtualClock) {

@@ -228,8 +228,8 @@ void Window::presentIfChanged(Machine& m) {
     s.lastDac = dac;
     s.lastMode = mode;
     s.dirty = false;
-    int w = 0, h = 0;
-    frameSize(m, w, h);
+    const FrameGeometry g = frameGeometry(m);
+    const int w = g.width, h = g.height;
     if (s.texture == nullptr || w != s.texW || h != s.texH) {
         if (s.texture) SDL_DestroyTexture(s.texture);
         s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -240,7 +240,7 @@ void Window::presentIfChanged(Machine& m) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return;
-    renderFrameInto(m, static_cast<uint32_t*>(pixels), pitch / 4);
+    renderFrameInto(m, g, static_cast<uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(s.texture);
     int rw = 0, rh = 0;
     SDL_GetRendererOutputSize(s.renderer, &rw, &rh);

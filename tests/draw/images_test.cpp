@@ -71,6 +71,23 @@ TEST_F(Images, MagnifiedImageIsCutAtTheRightAndBottom) {
         }
 }
 
+// A screen-wide image placed right of column 0 is cut at the right edge,
+// never shifted to column 0 or wrapped onto the next row.
+TEST_F(Images, ScreenWideImageAwayFromTheLeftEdgeIsCutNotShifted) {
+    const std::vector<uint8_t> src = ramp(640 * 2);
+    fillPattern();
+    const std::vector<uint8_t> before = page();
+    SV_putimage(src.data(), 10, 5, 640, 2, 1);
+    const std::vector<uint8_t> after = page();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const size_t i = static_cast<size_t>(y * 640 + x);
+            const bool in = x >= 10 && (y == 5 || y == 6);
+            const int expected = in ? src[static_cast<size_t>((y - 5) * 640 + (x - 10))] : before[i];
+            ASSERT_EQ(after[i], expected) << x << "," << y;
+        }
+}
+
 // A move gives what a copy of the untouched source would give, in every direction.
 TEST_F(Images, MoveImageOverlapping) {
     const int w = 40, h = 30, sx = 200, sy = 150;
