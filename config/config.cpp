@@ -95,5 +95,6 @@ int saveConfigSettings() {
         pc::fileRemove(kStrTemp);
         fail(kStrMessage);
     }
+    pc::directorySync();  // the renames themselves survive a power cut
     return 0;
 }

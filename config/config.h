@@ -137,10 +137,11 @@ extern StrRecord strrec;
 int getConfigSettings();
 
 /// Writes both records to their files. Each is written to a temporary file
-/// beside it and renamed over the old one once both are complete, so a
-/// reader always finds either the old pair or the new pair whole. A file
-/// that cannot be written is reported as on loading, and neither file
-/// changes. Returns 0.
+/// beside it and renamed over the old one once both are complete, so each
+/// file is always either the old one or the new one whole; only a crash in
+/// the instant between the two renames can pair a new VM4A.CFG with the old
+/// VM4B.CFG. A file that cannot be written is reported as on loading, and
+/// neither file changes. Returns 0.
 int saveConfigSettings();
 
 /// The record's bytes as stored in its file, and back.

@@ -1,6 +1,7 @@
 #include "pc/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +151,15 @@ int dosFileSync(Machine& m, std::FILE* f) {
     (void)m;
     if (std::fflush(f) != 0) return -1;
     return fsync(fileno(f)) == 0 ? 0 : -1;
+}
+
+int dosDirectorySync(Machine& m) {
+    (void)m;
+    const int fd = open(".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return -1;
+    const int r = fsync(fd);
+    close(fd);
+    return r == 0 ? 0 : -1;
 }
 
 int dosRemove(Machine& m, std::string_view name) {

@@ -37,6 +37,8 @@ bool dosFileExists(Machine& m, std::string_view name);
 bool dosFileWritable(Machine& m, std::string_view name);
 /// Flushes a stream and its data to the disk; 0 on success.
 int dosFileSync(Machine& m, std::FILE* f);
+/// Makes the current directory's entries (renames, new files) durable; 0 on success.
+int dosDirectorySync(Machine& m);
 /// Removes or renames files by DOS name rules; 0 on success.
 int dosRemove(Machine& m, std::string_view name);
 int dosRename(Machine& m, std::string_view from, std::string_view to);

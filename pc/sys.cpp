@@ -91,6 +91,7 @@ int fileRemove(std::string_view name) { return dosRemove(machine(), name); }
 bool fileExists(std::string_view name) { return dosFileExists(machine(), name); }
 bool fileWritable(std::string_view name) { return dosFileWritable(machine(), name); }
 int fileSync(std::FILE* f) { return dosFileSync(machine(), f); }
+int directorySync() { return dosDirectorySync(machine()); }
 int fileRename(std::string_view from, std::string_view to) { return dosRename(machine(), from, to); }
 
 int runCommand(std::string_view commandLine) { return dosRunCommand(machine(), commandLine); }

@@ -60,6 +60,8 @@ bool fileExists(std::string_view name);
 bool fileWritable(std::string_view name);
 /// Flushes the stream and its data to the disk; 0 on success.
 int fileSync(std::FILE* f);
+/// Makes renames and new files in the current directory durable; 0 on success.
+int directorySync();
 int fileRename(std::string_view from, std::string_view to);
 
 // Programs and the environment.

@@ -31,10 +31,12 @@ int readEntry(char (&typed)[kMaxTyped + 1]) {
     return count;
 }
 
-// The stored password is compared whole, by length and bytes, so that a
-// NUL typed as the first code of an extended key cannot cut the entry short.
+// The stored password is compared by length and bytes, so that a NUL typed
+// as the first code of an extended key cannot cut the entry short. Only as
+// many characters as the box takes count: a longer password in the file
+// (the field holds 10) is opened by its first 8 rather than never.
 bool matches(const char* typed, int count) {
-    const size_t stored = strnlen(strrec.password, sizeof strrec.password);
+    const size_t stored = std::min(strnlen(strrec.password, sizeof strrec.password), static_cast<size_t>(kMaxTyped));
     return stored == static_cast<size_t>(count) && std::memcmp(typed, strrec.password, stored) == 0;
 }
 

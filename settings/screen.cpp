@@ -49,6 +49,7 @@ void showRow(const SettingRow& row) {
 }
 
 void enterRow(const SettingRow& row) {
+    if (row.entry == Entry::Custom) return;  // custom rows have no field of setrec
     int16_t& field = setrec.*row.field;
     switch (row.entry) {
         case Entry::Number: {

@@ -50,7 +50,8 @@ TEST_F(Password, WhatIsTypedAgainstWhatIsStored) {
         {"Secret", "100 type Secret1\n100 key Enter\n200 key x\n", false},
         {"", "100 key Enter\n", true},                                           // an empty password is Enter alone
         {"abcdefgh", "100 type abcdefgh\n", true},                               // the eighth character ends the entry
-        {"abcdefghi", "100 type abcdefghi\n100 key Enter\n200 key x\n", false},  // nine can never match
+        {"abcdefghij", "100 type abcdefgh\n", true},                  // a longer stored one opens with its first 8
+        {"abcdefghij", "100 type abcdefgX\n200 key x\n", false},
         {"Secret", "100 type Secret\n100 key F1\n100 key Enter\n200 key x\n", false},  // both codes are kept
     };
     for (const auto& c : cases) {
