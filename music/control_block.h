@@ -45,6 +45,11 @@ static_assert(offsetof(PlayerControlBlock, command) == 11 && offsetof(PlayerCont
 
 inline uint8_t loadCommand(PlayerControlBlock* b) { return std::atomic_ref<uint8_t>(b->command).load(); }
 inline void storeCommand(PlayerControlBlock* b, uint8_t c) { std::atomic_ref<uint8_t>(b->command).store(c); }
+/// Clears the command byte if it still holds `handled`; false when a client
+/// has written another command since, which then stays for the player.
+inline bool clearCommandIf(PlayerControlBlock* b, uint8_t handled) {
+    return std::atomic_ref<uint8_t>(b->command).compare_exchange_strong(handled, CMD_NONE);
+}
 inline int16_t loadVolume(PlayerControlBlock* b) { return std::atomic_ref<int16_t>(b->volume).load(); }
 inline void storeVolume(PlayerControlBlock* b, int16_t v) { std::atomic_ref<int16_t>(b->volume).store(v); }
 inline int16_t loadRepeat(PlayerControlBlock* b) { return std::atomic_ref<int16_t>(b->repeat).load(); }

@@ -2,6 +2,7 @@
 
 #include "music/fmsynth.h"
 #include "music/player.h"
+#include "music/player_image.h"
 #include "pc/resident.h"
 
 namespace music {
@@ -85,19 +86,6 @@ bool validPort(uint32_t v) { return (v >> 8) == 2 && ((v >> 4) & 0xF) >= 1 && ((
 
 void say(const MelodrixArgs& a, const char* format, const char* arg = "") {
     if (!a.messagesOff) pc::print(format, arg);
-}
-
-PlayerControlBlock* blockOf(const pc::HandlerImage& image) {
-    return reinterpret_cast<PlayerControlBlock*>(image.entry + kBlockOffset);
-}
-
-// The signature beside the handler entry, compared from its last byte down.
-bool hasSignature(const pc::HandlerImage& image) {
-    if (!image || image.bytes < kBlockOffset + kBlockBytes) return false;
-    const uint8_t* sig = image.entry + kBlockOffset;
-    for (int i = static_cast<int>(kSignatureBytes) - 1; i >= 0; --i)
-        if (sig[i] != static_cast<uint8_t>(kSignature[i])) return false;
-    return true;
 }
 
 uint16_t dataLengthOf(std::FILE* f) {
@@ -227,6 +215,11 @@ int install(const MelodrixArgs& a) {
 
     PlayerControlBlock* block = blockOf(image);
     std::memcpy(block->signature, kSignature, kSignatureBytes);
+    // The block is complete before setupSound() hooks the vector: a client
+    // may find the player from that moment on.
+    block->bufferSegment = 0;
+    block->bufferOffset = kBufferOffset;
+    block->bufferSize = size;
     controlBlock = block;
     songBuffer = image.entry + kBufferOffset;
     songBufferSize = size;
@@ -241,11 +234,11 @@ int install(const MelodrixArgs& a) {
     startSong(a.volume, repeat);
     volumeDefault = a.volume;
     repeatDefault = static_cast<uint8_t>(repeat);
-    block->bufferSegment = 0;
-    block->bufferOffset = kBufferOffset;
-    block->bufferSize = size;
+    if (!pc::stayResident(pc::machine(), pc::ResidentHandlers{timerTick, dosIdle})) {
+        say(a, "Unable to Stay Resident\n");
+        return 1;
+    }
     say(a, "Playing %s\n", name.c_str());
-    pc::stayResident(pc::machine(), pc::ResidentHandlers{timerTick, dosIdle});
     return 0;
 }
 

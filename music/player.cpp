@@ -44,8 +44,9 @@ uint16_t entryChannel(int i) { return songWord(static_cast<uint32_t>(i * kTrackE
 int16_t entryLevel(int i) { return static_cast<int16_t>(songWord(static_cast<uint32_t>(i * kTrackEntryBytes + 4))); }
 
 uint8_t pendingCommand() { return controlBlock != nullptr ? loadCommand(controlBlock) : CMD_NONE; }
-void clearCommand() {
-    if (controlBlock != nullptr) storeCommand(controlBlock, CMD_NONE);
+// Clears the command just handled, unless a client has sent another since.
+void clearCommand(uint8_t handled) {
+    if (controlBlock != nullptr) clearCommandIf(controlBlock, handled);
 }
 
 void noteOn(const TrackState& t, int note) {
@@ -177,8 +178,8 @@ bool playbackStep() {
                 t.offCursor = static_cast<uint16_t>(std::min<uint32_t>(p, 0xFFFF));
                 if (const uint8_t command = pendingCommand(); command != CMD_NONE) {
                     switch (command) {
-                        case CMD_STOP:
-                            clearCommand();
+                        case CMD_STOP:  // sent during this tick: timerTick() sees the others
+                            clearCommand(command);
                             return true;
                         case CMD_FINISH:
                             repeatNow = 0;
@@ -192,7 +193,7 @@ bool playbackStep() {
                         default:  // unknown bytes are cleared without effect
                             break;
                     }
-                    clearCommand();
+                    clearCommand(command);
                 }
                 if (songByte(t.offCursor) == 2) {  // end of the track
                     t.offCursor = t.trackStart;
@@ -236,9 +237,12 @@ void timerTick() {
         }
         if (command == CMD_RESTART) {
             restartSong(loadVolume(controlBlock), loadRepeat(controlBlock));
-            clearCommand();
+            clearCommand(CMD_RESTART);
         }
-        if (playbackStep()) {
+        // A stop acts now, not at the next group boundary: a song with no
+        // playable track has none, and a long group would hold it for minutes.
+        if (command == CMD_STOP || playbackStep()) {
+            if (command == CMD_STOP) clearCommand(CMD_STOP);
             silenceSounding();
             playFinished = 1;
             return;
@@ -252,7 +256,7 @@ void timerTick() {
 
 void dosIdle() {
     if (playFinished == 1 && pc::vectorIsOurs()) {
-        clearCommand();
+        if (controlBlock != nullptr) storeCommand(controlBlock, CMD_NONE);  // the player is leaving
         pc::removeResident();
     }
 }

@@ -1,24 +1,16 @@
 #include "music/tqlibx.h"
 
+#include "music/player_image.h"
 #include "pc/resident.h"
 
 using namespace music;
 
 namespace {
 
-// The player behind the timer-tick vector, found by the signature beside
-// its handler entry (compared from the last byte down).
+// The player behind the timer-tick vector, found by its signature.
 pc::HandlerImage findPlayer() {
     const pc::HandlerImage image = pc::readVector(pc::machine(), pc::kTimerTickInterrupt);
-    if (!image || image.bytes < kBlockOffset + kBlockBytes) return {};
-    const uint8_t* sig = image.entry + kBlockOffset;
-    for (int i = static_cast<int>(kSignatureBytes) - 1; i >= 0; --i)
-        if (sig[i] != static_cast<uint8_t>(kSignature[i])) return {};
-    return image;
-}
-
-PlayerControlBlock* blockOf(const pc::HandlerImage& image) {
-    return reinterpret_cast<PlayerControlBlock*>(image.entry + kBlockOffset);
+    return hasSignature(image) ? image : pc::HandlerImage{};
 }
 
 int16_t sendCommand(uint8_t command) {

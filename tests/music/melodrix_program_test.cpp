@@ -141,14 +141,15 @@ TEST_F(MelodrixProgramTest, InstallChangeVolumeRepeatQuitOnOneMachineSoundTheSam
     ASSERT_EQ(times.size(), 6u);
     EXPECT_LE(times[0], 20) << "installing returns at once";
     for (int i = 1; i < 5; ++i) EXPECT_LE(times[i], 1) << "a control command returns at once";
-    EXPECT_LE(times[5], 4 * 55 + 1) << "the player stops at the end of a group of four ticks";
+    EXPECT_LE(times[5], 55 + 1) << "the player stops at its next tick, within a group of four ticks";
     EXPECT_FALSE(vectorExists());
 
     Wav wav;
     ASSERT_TRUE(readWav(path("music.wav"), wav));
     EXPECT_EQ(wav.declaredBytes, wav.samples.size() * 2);
-    // About 4.7 s of music, then half a second of release.
-    EXPECT_NEAR(wav.samples.size() / 44100.0, 5.2, 0.15);
+    // 4.5 s of music (the stop cuts the sounding group at the next tick),
+    // then half a second of release.
+    EXPECT_NEAR(wav.samples.size() / 44100.0, 5.0, 0.1);
     const int16_t* s = wav.samples.data();
     EXPECT_NEAR(pitchOf(s + at(0.2), at(1.0), 44100), kA4, 2.0) << "the first song";
     EXPECT_NEAR(pitchOf(s + at(1.8), at(1.0), 44100), kE5, 2.0) << "the second song";
@@ -172,6 +173,32 @@ TEST_F(MelodrixProgramTest, RepeatSwitchKeepsASongGoingPastItsEnd) {
     log = client("run:MELODRIX.EXE+short+/M run:MELODRIX.EXE+/R+/M wait:2000 inmem off", env("audio=none"));
     takeTimes(log);
     EXPECT_EQ(log, "exit 0 after _ ms\nexit 0 after _ ms\nplayer\ntq_off 0\n");
+}
+
+TEST_F(MelodrixProgramTest, StopReachesAPlayerWithNoTrackSoundingOrInALongGroup) {
+    std::vector<uint8_t> empty = songData({{0, 120, {69, 0, 4, 2}}});
+    empty[0] = empty[1] = 0;  // no track to play: the player sits silent with no group to end
+    writeSyp(path("EMPTY.SYP"), empty);
+    writeSyp(path("LONG.SYP"), songData({{0, 120, {69, 0, 0, 2}}}));  // duration 0: 65536 ticks
+    struct Case {
+        std::string song, stop, stopLog;
+    } cases[] = {
+        {"empty", "run:MELODRIX.EXE+/Q+/M gone", "exit 0 after _ ms\ngone after _ ms\n"},
+        {"empty", "off", "tq_off 0\n"},
+        {"long", "run:MELODRIX.EXE+/Q+/M gone", "exit 0 after _ ms\ngone after _ ms\n"},
+        {"long", "off", "tq_off 0\n"},
+    };
+    for (const Case& c : cases) {
+        std::string log = client("run:MELODRIX.EXE+" + c.song + "+/R+/M wait:300 inmem " + c.stop + " inmem",
+                                 env("audio=none"));
+        const std::vector<int> times = takeTimes(log);
+        EXPECT_EQ(log, "exit 0 after _ ms\nplayer\n" + c.stopLog + "none\n") << c.song << " " << c.stop;
+        if (c.stop != "off") {
+            ASSERT_EQ(times.size(), 3u) << c.song;
+            EXPECT_LE(times[2], 2 * 55 + 1) << c.song << ": the stop acts at the player's next tick";
+        }
+        EXPECT_FALSE(vectorExists()) << c.song << " " << c.stop;
+    }
 }
 
 TEST_F(MelodrixProgramTest, ClientLibraryStartsChangesAndStopsThePlayer) {

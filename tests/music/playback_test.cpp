@@ -128,16 +128,88 @@ TEST_F(PlaybackTest, FinishTakesEffectAtAGroupBoundaryThenTheFirstFinishingTrack
     EXPECT_EQ(playFinished, 1);
 }
 
-TEST_F(PlaybackTest, StopWaitsForAGroupBoundaryAndEndsAtOnce) {
+TEST_F(PlaybackTest, StopActsAtTheNextTickAndSilencesWhatSounds) {
     start(songData({{0, 100, {60, 0, 4, 62, 0, 4, 2}}, {1, 100, {64, 0, 6, 2}}}), 255, 1);
     run(1);
     command(CMD_STOP);
-    run(3);
-    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100"}));
     run(1);
-    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100", "4 off 0 60 100", "4 off 1 64 100"}));
+    EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "0 on 1 64 100", "1 off 0 60 100", "1 off 1 64 100"}));
     EXPECT_EQ(loadCommand(&block_), CMD_NONE);
     EXPECT_EQ(playFinished, 1);
+    EXPECT_EQ(playEnabled, 0);
+}
+
+// Songs where no group boundary comes for a long time, or ever: the stop
+// must not wait for one.
+TEST_F(PlaybackTest, StopNeedsNoGroupBoundary) {
+    std::vector<uint8_t> noTrack = songData({{0, 100, {60, 0, 2, 2}}});
+    noTrack[0] = noTrack[1] = 0;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> song;
+        int ticksBefore;
+        Trace trace;
+    } cases[] = {
+        {"no playable track", noTrack, 20, {}},
+        {"a group of 65536 ticks", songData({{0, 100, {60, 0, 0, 2}}}), 3, {"0 on 0 60 100", "3 off 0 60 100"}},
+        {"a group of 127 ticks", songData({{0, 100, {60, 0, 127, 2}}}), 1, {"0 on 0 60 100", "1 off 0 60 100"}},
+        {"a rest of 100 ticks", songData({{0, 100, {60, 0, 1, 0, 100, 2}}}), 5, {"0 on 0 60 100", "1 off 0 60 100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start(c.song, 255, 1);
+        run(c.ticksBefore);
+        ASSERT_EQ(playFinished, 0);
+        command(CMD_STOP);
+        run(1);
+        EXPECT_EQ(gTrace, c.trace);
+        EXPECT_EQ(loadCommand(&block_), CMD_NONE);
+        EXPECT_EQ(playFinished, 1);
+        EXPECT_EQ(playEnabled, 0);
+    }
+}
+
+// A client that writes a command while the player is acting on another:
+// the new one stays in the block for the next tick. It writes when the
+// player sends what only the handling sends: the program changes of a
+// restart, or the note-off of track 1 (channel 1, mid-group) that a volume
+// change cuts.
+uint8_t gLateCommand = CMD_NONE;
+PlayerControlBlock* gLateBlock = nullptr;
+uint16_t sendLateCommand(uint8_t status, uint8_t d1, uint8_t d2) {
+    if (gLateBlock != nullptr && ((status & 0xF0) == 0xC0 || status == 0x81)) storeCommand(gLateBlock, gLateCommand);
+    return recordMidi(status, d1, d2);
+}
+
+TEST_F(PlaybackTest, CommandSentWhileAnotherIsHandledIsKept) {
+    struct Case {
+        uint8_t handled, late;
+        int ticksBefore;  // a volume change waits for track 0's group boundary
+    } cases[] = {
+        {CMD_VOLUME, CMD_STOP, 3},   {CMD_VOLUME, CMD_REPEAT, 3}, {CMD_RESTART, CMD_STOP, 1},
+        {CMD_RESTART, CMD_FINISH, 1}, {CMD_RESTART, CMD_VOLUME, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.handled) + " then " + std::to_string(c.late));
+        TearDown();
+        SetUp();
+        start(songData({{0, 100, {60, 0, 3, 2}}, {1, 100, {64, 0, 10, 2}}}), 255, 1);
+        run(c.ticksBefore);
+        storeVolume(&block_, 200);
+        storeRepeat(&block_, 1);
+        command(c.handled);
+        gLateBlock = &block_;
+        gLateCommand = c.late;
+        setMidiOut(sendLateCommand);
+        run(1);
+        setMidiOut(recordMidi);
+        gLateCommand = CMD_NONE;
+        gLateBlock = nullptr;
+        EXPECT_EQ(volumeDefault, 200) << "the first command was acted on";
+        EXPECT_EQ(loadCommand(&block_), c.late);
+    }
 }
 
 TEST_F(PlaybackTest, VolumeCommandCutsSoundingNotesAndActsFromTheNextGroup) {
