@@ -8,19 +8,28 @@
 
 namespace {
 
-// A full present of a changed 1024x768 frame: DAC conversion, scaling and
-// the copy to the display.
-void BM_WindowPresent1024x768(benchmark::State& state) {
+// The window, or nullptr with the benchmark skipped when there is no display.
+std::unique_ptr<pc::host::Window> openWindow(benchmark::State& state) {
     std::string error;
     auto window = pc::host::Window::open(false, 60, error);
-    if (!window) {
-        state.SkipWithError(("no display: " + error).c_str());
-        return;
-    }
+    if (!window) state.SkipWithError(("no display: " + error).c_str());
+    return window;
+}
+
+pc::Machine machineIn1024x768() {
     pc::Profile p;
     p.clock = pc::ClockKind::Virtual;
     pc::Machine m = pc::Machine::create(p);
     pc::vbeSetMode(m, 0x105);
+    return m;
+}
+
+// A full present of a changed 1024x768 frame: DAC conversion, scaling and
+// the copy to the display.
+void BM_WindowPresent1024x768(benchmark::State& state) {
+    auto window = openWindow(state);
+    if (!window) return;
+    pc::Machine m = machineIn1024x768();
     uint8_t* fb = pc::frameBuffer(m);
     for (int i = 0; i < 1024 * 768; ++i) fb[i] = static_cast<uint8_t>(i * 7 + i / 1024);
     uint8_t c = 0;
@@ -34,16 +43,9 @@ BENCHMARK(BM_WindowPresent1024x768)->Unit(benchmark::kMillisecond);
 
 // The same call when nothing changed: what an idle host pays each refresh.
 void BM_WindowPresentUnchanged(benchmark::State& state) {
-    std::string error;
-    auto window = pc::host::Window::open(false, 60, error);
-    if (!window) {
-        state.SkipWithError(("no display: " + error).c_str());
-        return;
-    }
-    pc::Profile p;
-    p.clock = pc::ClockKind::Virtual;
-    pc::Machine m = pc::Machine::create(p);
-    pc::vbeSetMode(m, 0x105);
+    auto window = openWindow(state);
+    if (!window) return;
+    pc::Machine m = machineIn1024x768();
     window->presentIfChanged(m);
     for (auto _ : state) window->presentIfChanged(m);
 }

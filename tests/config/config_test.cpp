@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "tests/support/virtual_machine.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +50,10 @@ std::string pattern(size_t n, int seed) {
     return s;
 }
 
-class ConfigTest : public ::testing::Test {
+class ConfigTest : public velmora::test::VirtualMachineTest {
 protected:
     void SetUp() override {
-        pc::Profile p;
-        p.clock = pc::ClockKind::Virtual;
-        machine_ = std::make_unique<pc::Machine>(pc::Machine::create(p));
-        pc::installMachine(machine_.get());
+        VirtualMachineTest::SetUp();
         old_ = fs::current_path();
         dir_ = fs::temp_directory_path() / ("velmora-config-" + std::to_string(getpid()));
         fs::remove_all(dir_);
@@ -68,9 +66,8 @@ protected:
     void TearDown() override {
         fs::current_path(old_);
         fs::remove_all(dir_);
-        pc::installMachine(nullptr);
+        VirtualMachineTest::TearDown();
     }
-    std::unique_ptr<pc::Machine> machine_;
     fs::path old_, dir_;
 };
 

@@ -4,20 +4,11 @@
 #include "pc/machine.h"
 #include "pc/sys.h"
 #include "runner/runner.h"
+#include "tests/support/virtual_machine.h"
 
 namespace {
 
-class RandomTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pc::Profile p;
-        p.clock = pc::ClockKind::Virtual;
-        machine_ = std::make_unique<pc::Machine>(pc::Machine::create(p));
-        pc::installMachine(machine_.get());
-    }
-    void TearDown() override { pc::installMachine(nullptr); }
-    std::unique_ptr<pc::Machine> machine_;
-};
+using RandomTest = velmora::test::VirtualMachineTest;
 
 TEST_F(RandomTest, ResultsStayWithinTheirRange) {
     randomize();
