@@ -2,6 +2,7 @@
 # Sets up a Debian 12 machine for Velmora, builds it, and runs it or its tests.
 #
 #   ./velmora.sh run [ARGS]     install what is missing, build, start the show runner
+#   ./velmora.sh systest [ARGS] the same, but start the system test VM4TEST
 #   ./velmora.sh test           install what is missing, build, run every test
 #   ./velmora.sh test --sanitize   the same in a separate build with ASan and UBSan
 #   ./velmora.sh setup          only install what is missing
@@ -50,6 +51,11 @@ case "$cmd" in
     fi
     echo "velmora: the show runner is not built yet; starting the platform demonstration instead (Esc ends it)."
     exec "$here/build/tools/PCDEMO" "$@" ;;
+  systest)
+    setup
+    build "$here/build"
+    cd "$here/build/dist"
+    exec ./VM4TEST "$@" ;;
   test)
     setup
     if [ "${1:-}" = "--sanitize" ]; then
@@ -62,6 +68,6 @@ case "$cmd" in
       ctest --test-dir "$here/build" --output-on-failure -j2
     fi ;;
   *)
-    echo "usage: $0 run [ARGS] | test [--sanitize] | setup" >&2
+    echo "usage: $0 run [ARGS] | systest [ARGS] | test [--sanitize] | setup" >&2
     exit 2 ;;
 esac

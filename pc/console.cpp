@@ -40,6 +40,8 @@ void scrollUp(Machine& m, uint8_t fillAttr) {
         frameChanged(m);
     } else {
         TextScreen& t = m.state().text;
+        std::memcpy(t.history[t.historyRows % kTextHistoryRows], t.cells[0], sizeof(t.cells[0]));
+        ++t.historyRows;
         std::memmove(t.cells[0], t.cells[1], sizeof(t.cells[0]) * (kTextRows - 1));
         for (auto& cell : t.cells[kTextRows - 1]) cell = static_cast<uint16_t>(fillAttr << 8 | ' ');
         m.state().adapter.vramGeneration.fetch_add(1);
@@ -222,6 +224,7 @@ void consoleClrscr(Machine& m) {
     for (auto& row : t.cells)
         for (auto& cell : row) cell = static_cast<uint16_t>(m.local.textAttr << 8 | ' ');
     t.cursorRow = t.cursorCol = 0;
+    t.historyRows = 0;
     m.state().adapter.vramGeneration.fetch_add(1);
 }
 
@@ -257,33 +260,54 @@ uint32_t cp437ToUnicode(uint8_t c) {
     return kHigh[c - 0x80];
 }
 
-std::string textScreenUtf8(const Machine& m) {
-    const TextScreen& t = m.state().text;
-    std::vector<std::string> lines;
-    for (const auto& row : t.cells) {
-        std::string line;
-        size_t keep = 0;
-        for (uint16_t cell : row) {
-            const uint32_t u = cp437ToUnicode(static_cast<uint8_t>(cell & 0xFF));
-            if (u < 0x80) {
-                line.push_back(static_cast<char>(u));
-            } else if (u < 0x800) {
-                line.push_back(static_cast<char>(0xC0 | (u >> 6)));
-                line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            } else {
-                line.push_back(static_cast<char>(0xE0 | (u >> 12)));
-                line.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-                line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-            }
-            if (u != ' ' && u != 0xA0) keep = line.size();
+namespace {
+
+// One row of cells as UTF-8, trailing blanks dropped.
+std::string rowUtf8(const uint16_t (&row)[kTextCols]) {
+    std::string line;
+    size_t keep = 0;
+    for (uint16_t cell : row) {
+        const uint32_t u = cp437ToUnicode(static_cast<uint8_t>(cell & 0xFF));
+        if (u < 0x80) {
+            line.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            line.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            line.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            line.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
         }
-        line.resize(keep);
-        lines.push_back(std::move(line));
+        if (u != ' ' && u != 0xA0) keep = line.size();
     }
+    line.resize(keep);
+    return line;
+}
+
+// The lines with the blank ones at the end dropped, each ending in LF.
+std::string joinLines(std::vector<std::string>& lines) {
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     std::string out;
     for (const auto& l : lines) out += l + "\n";
     return out;
+}
+
+}  // namespace
+
+std::string textScreenUtf8(const Machine& m) {
+    std::vector<std::string> lines;
+    for (const auto& row : m.state().text.cells) lines.push_back(rowUtf8(row));
+    return joinLines(lines);
+}
+
+std::string terminalTextUtf8(const Machine& m) {
+    const TextScreen& t = m.state().text;
+    std::vector<std::string> lines;
+    const uint32_t kept = std::min<uint32_t>(t.historyRows, kTextHistoryRows);
+    for (uint32_t i = t.historyRows - kept; i < t.historyRows; ++i)
+        lines.push_back(rowUtf8(t.history[i % kTextHistoryRows]));
+    for (const auto& row : t.cells) lines.push_back(rowUtf8(row));
+    return joinLines(lines);
 }
 
 }  // namespace pc

@@ -47,6 +47,10 @@ int consoleRows(Machine& m);
 
 /// The text screen as UTF-8 lines, trailing blanks and blank lines dropped.
 std::string textScreenUtf8(const Machine& m);
+/// What the terminal gets when the run ends: the rows that scrolled off the
+/// text screen since it was last cleared (the latest kTextHistoryRows),
+/// then the screen, as textScreenUtf8 writes it.
+std::string terminalTextUtf8(const Machine& m);
 /// The Unicode code point of a code page 437 character.
 uint32_t cp437ToUnicode(uint8_t c);
 

@@ -20,10 +20,11 @@
 namespace pc {
 
 inline constexpr uint32_t kMachineMagic = 0x43504D56;  // "VMPC"
-inline constexpr uint32_t kMachineLayout = 1;
+inline constexpr uint32_t kMachineLayout = 2;
 inline constexpr uint32_t kMinFrameBytes = 1280 * 1024;  // the largest VESA mode known
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
+inline constexpr int kTextHistoryRows = 200;  // rows kept after they scrolled off the text screen
 inline constexpr int kKeyBufferSlots = 16;  // as the BIOS ring: 15 keys fit
 inline constexpr int kMaxScriptEvents = 8192;
 inline constexpr int kScriptTextBytes = 65536;
@@ -56,6 +57,11 @@ struct AdapterState {
 struct TextScreen {
     uint16_t cells[kTextRows][kTextCols] = {};  // character | attribute << 8
     uint8_t cursorRow = 0, cursorCol = 0;       // the BIOS cursor, in text and graphics modes
+    // Rows that scrolled off the top of the text screen since it was last
+    // cleared, a ring holding the latest kTextHistoryRows: the host writes
+    // them to the terminal before the screen, as a terminal's scrollback.
+    uint16_t history[kTextHistoryRows][kTextCols] = {};
+    uint32_t historyRows = 0;  // rows scrolled off since the last clear
 };
 
 struct KeyboardState {

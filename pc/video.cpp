@@ -91,9 +91,11 @@ void biosSetMode(Machine& m, uint8_t mode) {
         case 0x03: {
             enterMode(m, 3, 3, 0, 0, false);
             TextScreen& t = m.state().text;
-            if (clear)
+            if (clear) {
                 for (auto& row : t.cells)
                     for (auto& cell : row) cell = 0x0720;
+                t.historyRows = 0;
+            }
             break;
         }
         default:

@@ -39,12 +39,21 @@ void renderFrameInto(Machine& m, const FrameGeometry& g, uint32_t* pixels, int p
     uint32_t lut[256];
     buildLut(m, lut);
     if (!g.text) {
-        // Any geometry read from the adapter fits in the frame buffer.
+        // Any geometry read from the adapter fits in the frame buffer. The
+        // card's display, like its window, wraps at the card's memory: what
+        // lies past it shows the start of video memory again, so a mode too
+        // large for the card looks as garbled as it did.
         const uint8_t* src = frameBuffer(m);
+        const size_t memory = m.state().vramBytes;
         for (int y = 0; y < g.height; ++y) {
             uint32_t* dst = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels);
-            const uint8_t* row = src + static_cast<size_t>(y) * static_cast<size_t>(g.width);
-            for (int x = 0; x < g.width; ++x) dst[x] = lut[row[x]];
+            const size_t start = static_cast<size_t>(y) * static_cast<size_t>(g.width);
+            if (start + static_cast<size_t>(g.width) <= memory) {
+                const uint8_t* row = src + start;
+                for (int x = 0; x < g.width; ++x) dst[x] = lut[row[x]];
+            } else {
+                for (int x = 0; x < g.width; ++x) dst[x] = lut[src[(start + static_cast<size_t>(x)) % memory]];
+            }
         }
         return;
     }

@@ -1,5 +1,6 @@
 // The picture the display shows: the frame buffer of a graphics mode through
-// the DAC, or the text screen drawn with the 8x16 character set.
+// the DAC, wrapped at the card's memory as the card's display was, or the
+// text screen drawn with the 8x16 character set.
 #pragma once
 
 #include <cstdint>

@@ -222,7 +222,7 @@ int start(int argc, char** argv, ProgramMain programMain) {
     }
     if (window) window->presentIfChanged(*m);
 
-    const std::string text = textScreenUtf8(*m);
+    const std::string text = terminalTextUtf8(*m);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (WIFSIGNALED(status)) {
