@@ -34,9 +34,7 @@ struct Failure {
     std::string message;
 };
 
-[[noreturn]] void fail(int line, const std::string& what) {
-    throw Failure{"line " + std::to_string(line) + ": " + what};
-}
+[[noreturn]] void fail(int line, const std::string& what) { throw Failure{"line " + std::to_string(line) + ": " + what}; }
 
 int toInt(std::string_view s, int line, const std::string& what) {
     int v = 0;
@@ -256,8 +254,7 @@ bool compileTune(std::string_view source, CompiledSong& out, std::string& error)
         size_t pos = 0;
         while (pos <= source.size()) {
             const size_t nl = source.find('\n', pos);
-            std::string_view line =
-                source.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+            std::string_view line = source.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
             pos = nl == std::string_view::npos ? source.size() + 1 : nl + 1;
             ++lineNo;
             // A comment begins with a "#" that starts a word ("f#4" is a note).
@@ -316,16 +313,11 @@ bool compileTune(std::string_view source, CompiledSong& out, std::string& error)
                     if (eq == std::string_view::npos) fail(lineNo, "track settings are key=value");
                     const std::string_view key = kv.substr(0, eq);
                     const int v = toInt(kv.substr(eq + 1), lineNo, std::string(key));
-                    if (key == "channel" && v >= 0 && v <= 15)
-                        t.channel = v;
-                    else if (key == "level" && v >= 1 && v <= 127)
-                        t.level = v;
-                    else if (key == "gap" && v >= 0 && v <= 16)
-                        t.gap = v;
-                    else if (key == "transpose" && v >= -36 && v <= 36)
-                        t.transpose = v;
-                    else
-                        fail(lineNo, "bad track setting '" + std::string(kv) + "'");
+                    if (key == "channel" && v >= 0 && v <= 15) t.channel = v;
+                    else if (key == "level" && v >= 1 && v <= 127) t.level = v;
+                    else if (key == "gap" && v >= 0 && v <= 16) t.gap = v;
+                    else if (key == "transpose" && v >= -36 && v <= 36) t.transpose = v;
+                    else fail(lineNo, "bad track setting '" + std::string(kv) + "'");
                 }
                 if (t.channel < 0 || t.level < 0) fail(lineNo, "a track needs channel= and level=");
                 reader = std::make_unique<TrackReader>(t, tempo, barTicks);
@@ -345,15 +337,13 @@ bool compileTune(std::string_view source, CompiledSong& out, std::string& error)
             uint32_t ticks = 0;
             for (const Event& e : played[i]) ticks += static_cast<uint32_t>(e.ticks);
             if (ticks == 0) fail(tracks[i].line, "an empty track");
-            if (i == 0)
-                length = ticks;
+            if (i == 0) length = ticks;
             else if (ticks != length)
-                fail(tracks[i].line,
-                     "the track lasts " + std::to_string(ticks) + " ticks, the first " + std::to_string(length));
+                fail(tracks[i].line, "the track lasts " + std::to_string(ticks) + " ticks, the first " +
+                                         std::to_string(length));
         }
         const int voices = peakVoices(played, length);
-        if (voices > kVoices)
-            fail(tracks.back().line, std::to_string(voices) + " notes at once; the chip has 9 voices");
+        if (voices > kVoices) fail(tracks.back().line, std::to_string(voices) + " notes at once; the chip has 9 voices");
 
         std::vector<uint8_t> data(36, 0);
         auto put16 = [&](size_t at, uint16_t v) {
