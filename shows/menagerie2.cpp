@@ -317,10 +317,7 @@ void centrepiece(int16_t number) {
 // Draws a layer's elements; true when input ended the show.
 bool drawLayer(Layer layer, int16_t elements) {
     for (int n = 0; n < elements; ++n) {
-        if (colsetting >= 244)
-            colsetting = 1;
-        else
-            colsetting = static_cast<int16_t>(colsetting + random(10));
+        elementColourStep();
         drawElement(layer, static_cast<int16_t>(random(static_cast<int16_t>(elementCount(layer))) + 1));
         if (showInterrupted()) return true;
     }
@@ -349,6 +346,13 @@ int elementCount(Layer layer) {
             return 9;
     }
     return 0;
+}
+
+void elementColourStep() {
+    if (colsetting >= 244)
+        colsetting = 1;
+    else
+        colsetting = static_cast<int16_t>(colsetting + random(10));
 }
 
 void drawElement(Layer layer, int16_t number) {

@@ -23,6 +23,9 @@ extern int16_t screenCounter;
 /// The palette generator installed last by a switch (0 before the first).
 extern int16_t currentPalette;
 
+/// The colour step before each element: 1 again from 244 up (also after
+/// the fans have run the colour far past 255), else up by random(10).
+void elementColourStep();
 /// Draws element `number` (1..elementCount) of a layer with the show's
 /// settings, in the current mode; hx and hy must be set. Element 11 of the
 /// background goes on into element 12.
