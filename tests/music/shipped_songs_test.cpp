@@ -1,5 +1,5 @@
 // Every song the asset tool ships, track by track, through the WAV sink at
-// the volumes a user sets: full, Serenade's shipped 200 and 128. Every
+// the volumes a user sets: full (Serenade's shipped volume), 200 and 128. Every
 // track must sound at each of them, and turning the volume down must never
 // make a track louder.
 #include <gtest/gtest.h>
