@@ -5,7 +5,9 @@
 #include "pc/host/host.h"
 #include "runner/runner.h"
 #include "runner/startup.h"
+#include "shows/menagerie2.h"
 #include "shows/mirror3.h"
+#include "shows/serenade.h"
 
 int16_t ch = 0;
 
@@ -52,12 +54,12 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
             firstPass = 1;
             return 'K';
         case 'D': showNotBuilt("Doodle"); return choice;
-        case 'E': showNotBuilt("Diziriruz ID"); return choice;
+        case 'E': menagerie2(); return choice;
         case 'I': showNotBuilt("Night and Day"); return choice;
         case 'M': mirror3(); return choice;
         case 'N': showNotBuilt("Rad Azare"); return choice;
         case 'P': showNotBuilt("PCX Slide Show"); return choice;
-        case 'R': showNotBuilt("Serenade"); return choice;
+        case 'R': serenade(); return choice;
         case 'S': showNotBuilt("Screen Message"); return choice;
         case 'T': showNotBuilt("Duva raz Uzida"); return choice;
         case 'W': showNotBuilt("Weaver"); return choice;

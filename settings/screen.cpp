@@ -9,8 +9,6 @@
 #include "draw/sv.h"
 #include "settings/settings.h"
 
-SypFile sypFiles[kMaxSongs];
-
 namespace {
 
 // The console reads a line of at most 127 characters, as DOS does.
@@ -148,22 +146,6 @@ int16_t checkinteger(int16_t max, const char* text) {
     }
     const long value = count == 0 ? 0 : std::strtol(digits, nullptr, 10);
     return value > max ? max : static_cast<int16_t>(value);
-}
-
-int getMusicFileNames() {
-    std::memset(sypFiles, 0, sizeof sypFiles);
-    pc::DosFind found;
-    if (pc::dosFindFirst(pc::machine(), "*.SYP", found) != 0) {
-        errorMsg("Cant find any .SYP music files!");
-        return 0;
-    }
-    int count = 0;
-    do {
-        std::snprintf(sypFiles[count].name, sizeof sypFiles[count].name, "%s", found.name.c_str());
-        sypFiles[count].size = static_cast<int32_t>(found.size);
-        ++count;
-    } while (count < kMaxSongs && pc::dosFindNext(pc::machine(), found) == 0);
-    return count;
 }
 
 int16_t runSettingScreen(const SettingScreen& screen) {

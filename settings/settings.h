@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "config/config.h"
+#include "config/songfiles.h"
 #include "runner/menu.h"
 
 // --- Process-wide state ----------------------------------------------------------
@@ -14,14 +15,6 @@
 
 /// The DAC of the freshly set menu mode.
 extern uint8_t savedStdPalette[768];
-
-/// One song file found by getMusicFileNames: its 8.3 name and its size.
-struct SypFile {
-    char name[13];
-    int32_t size;
-};
-inline constexpr int kMaxSongs = 48;
-extern SypFile sypFiles[kMaxSongs];
 
 // --- Failure and clean-up (this program's own versions) ---------------------------
 
@@ -60,9 +53,6 @@ int findYSpot(int letter);
 /// The number typed: at most five digits, anything else gives 0; above max
 /// gives max.
 int16_t checkinteger(int16_t max, const char* text);
-/// Lists the .SYP files of the current directory in sypFiles; returns how
-/// many (0 after reporting that there are none).
-int getMusicFileNames();
 
 /// Each screen returns 1 when a setting letter was chosen, else 0.
 int16_t nightAndDaySettings();

@@ -103,7 +103,7 @@ SetRecord defaults() {
     // Password protection off
     s.passwordEnabled = 0;
     // Serenade
-    s.serenadeVolume = 200;
+    s.serenadeVolume = 255;  // the songs as they were balanced; every track still sounds down to 128
     s.serenadeDelay = 20;
     s.serenadeClearRate = 400;
     s.serenadeRandomMusic = 1;

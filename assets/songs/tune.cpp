@@ -13,6 +13,9 @@ constexpr int kVoices = 9;
 constexpr int kMaxGroupTicks = 127;
 constexpr size_t kMaxSongBytes = 60000;
 constexpr size_t kHeaderBytes = 84;
+// Added to every stored level: the headroom the player's volume takes off
+// before a track falls silent (see tune.h).
+constexpr int kLevelHeadroom = 128;
 
 struct Event {
     std::vector<int> notes;  // empty: a rest
@@ -350,7 +353,7 @@ bool compileTune(std::string_view source, CompiledSong& out, std::string& error)
         for (size_t i = 0; i < tracks.size(); ++i) {
             put16(i * 6, static_cast<uint16_t>(data.size()));
             put16(i * 6 + 2, static_cast<uint16_t>(tracks[i].channel));
-            put16(i * 6 + 4, static_cast<uint16_t>(tracks[i].level));
+            put16(i * 6 + 4, static_cast<uint16_t>(tracks[i].level + kLevelHeadroom));
             for (const Event& e : played[i]) {
                 for (int n : e.notes) data.push_back(static_cast<uint8_t>(n));
                 data.push_back(0);

@@ -11,10 +11,17 @@
 //     ...notes of the track, over as many lines as it takes...
 //
 // A track plays on a MIDI channel, which is also its instrument (program
-// = channel); level is its note-on velocity at full volume; gap shortens
+// = channel); level (1..127) is its note-on velocity at full volume; gap shortens
 // every note by that many ticks of silence, so repeated notes are heard
 // apart; transpose moves every note by semitones (for the instruments that
 // sound an octave away from the note played).
+//
+// The file stores each level with 128 added. The synthesiser sets a
+// velocity's top bit itself, so the track sounds exactly as its level says
+// at full volume, while the player's volume, which takes 255 - volume off
+// the stored level, can go down to 128 before any track falls silent. A
+// level of 56 or more keeps the stored velocity at or above 128 down to
+// volume 200, so turning the volume down never makes a track louder.
 //
 // Notes: a letter a-g, then "#" (sharp) or "b" (flat) as often as needed,
 // then the octave (c4 is middle C): c4, f#5, bb3. A chord is notes in

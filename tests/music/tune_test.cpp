@@ -44,7 +44,7 @@ TEST(TuneCompiler, NotesChordsRestsTiesAndTheHeader) {
     EXPECT_EQ(std::string(s.file.begin(), s.file.begin() + 9), std::string("TQZLittle", 9));
     EXPECT_EQ(s.file[84], 36);
     EXPECT_EQ(s.file[86], 3) << "channel";
-    EXPECT_EQ(s.file[88], 100) << "level";
+    EXPECT_EQ(s.file[88], 100 + 128) << "level, with the headroom for the player's volume";
     EXPECT_EQ(s.file[90], 0) << "one track: the next entry ends the list";
     EXPECT_EQ(streamOf(s, 0), (std::vector<uint8_t>{60, 0, 8, 64, 67, 0, 4, 0, 4, 62, 0, 24, 0, 8, 58, 0, 2, 61, 0, 3,
                                                    0, 1, 67, 0, 8, 0, 2, 2}))
