@@ -6,6 +6,8 @@
 #include "runner/runner.h"
 #include "runner/startup.h"
 #include "shows/mirror3.h"
+#include "shows/timeandspace.h"
+#include "shows/weaver.h"
 
 int16_t ch = 0;
 
@@ -59,8 +61,8 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
         case 'P': showNotBuilt("PCX Slide Show"); return choice;
         case 'R': showNotBuilt("Serenade"); return choice;
         case 'S': showNotBuilt("Screen Message"); return choice;
-        case 'T': showNotBuilt("Duva raz Uzida"); return choice;
-        case 'W': showNotBuilt("Weaver"); return choice;
+        case 'T': timeAndSpace(); return choice;
+        case 'W': weaver(); return choice;
         default: return 13;
     }
 }

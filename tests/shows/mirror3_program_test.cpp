@@ -1,49 +1,20 @@
 // VELMORA4 M as a user runs it: headless, virtual clock, input scripts.
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <string>
 
-#include "config/config.h"
-#include "tests/support/png_read.h"
-#include "tests/support/program_run.h"
+#include "tests/shows/show_program.h"
 
 namespace {
 
-using velmora::test::kHeadless;
+using velmora::test::kFarewell;
 using velmora::test::Picture;
 using velmora::test::ProgramRun;
-using velmora::test::readPng;
 
-const std::string kFarewell = "Thanks for watching!";
-
-class Mirror3Program : public velmora::test::ProgramDir {
+class Mirror3Program : public velmora::test::ShowProgram {
 protected:
     void SetUp() override {
-        ProgramDir::SetUp();
-        for (const char* name : {"VM4A.CFG", "VM4B.CFG", "byte1.bif"}) copyFromDist(VELMORA_DIST_DIR, name);
-    }
-    // Changes the shipped settings before a run.
-    void settings(const std::function<void(SetRecord&, StrRecord&)>& change) {
-        std::ifstream a(dir_ / "VM4A.CFG", std::ios::binary), b(dir_ / "VM4B.CFG", std::ios::binary);
-        unsigned char bytes[kSetRecordBytes];
-        a.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-        SetRecord s{};
-        decodeSetRecord(bytes, sizeof bytes, s);
-        StrRecord t{};
-        b.read(reinterpret_cast<char*>(&t), sizeof t);
-        change(s, t);
-        encodeSetRecord(s, bytes);
-        std::ofstream(dir_ / "VM4A.CFG", std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        std::ofstream(dir_ / "VM4B.CFG", std::ios::binary).write(reinterpret_cast<const char*>(&t), sizeof t);
-    }
-    ProgramRun velmora4(const std::string& script) {
-        return run(std::string(VELMORA_DIST_DIR) + "/VELMORA4", kHeadless, script, "M");
-    }
-    Picture shot(const std::string& name) {
-        Picture p;
-        EXPECT_TRUE(readPng((dir_ / name).string(), p)) << name;
-        return p;
+        ShowProgram::SetUp();
+        setUpShow("M", {"byte1.bif"});
     }
 };
 
