@@ -134,8 +134,10 @@ void waitForRetrace(Machine& m) {
     }
 }
 
-int64_t calendarSeconds(Machine& m) {
-    return m.state().clock.startEpoch + static_cast<int64_t>(nowNs(m) / 1000000000ULL);
+int64_t calendarSeconds(Machine& m) { return calendarSecondsAt(m, nowNs(m)); }
+
+int64_t calendarSecondsAt(const Machine& m, uint64_t ns) {
+    return m.state().clock.startEpoch + static_cast<int64_t>(ns / 1000000000ULL);
 }
 
 }  // namespace pc

@@ -36,6 +36,8 @@ void waitForRetrace(Machine& m);
 
 /// Time of day in seconds since 1970, as the machine's clock shows it.
 int64_t calendarSeconds(Machine& m);
+/// The same at machine time `ns` (one reading serves a whole time of day).
+int64_t calendarSecondsAt(const Machine& m, uint64_t ns);
 
 /// Ends this program when the host has ended the run (window closed,
 /// script `end`). Called at every wait and poll.

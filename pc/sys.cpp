@@ -47,7 +47,10 @@ int64_t timeSeconds() { return calendarSeconds(machine()); }
 uint64_t machineMillis() { return nowNs(machine()) / 1000000ULL; }
 
 DateTime localDateTime() {
-    const int64_t t = calendarSeconds(machine());
+    // The machine's clock started on a whole second, so the fraction of the
+    // machine time is the fraction of the time of day.
+    const uint64_t ns = nowNs(machine());
+    const int64_t t = calendarSecondsAt(machine(), ns);
     int64_t days = t / 86400;
     int64_t secs = t % 86400;
     if (secs < 0) {
@@ -72,6 +75,7 @@ DateTime localDateTime() {
     dt.minute = static_cast<int>(secs / 60 % 60);
     dt.second = static_cast<int>(secs % 60);
     dt.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
+    dt.hundredth = static_cast<int>(ns % 1000000000ULL / 10000000ULL);
     return dt;
 }
 

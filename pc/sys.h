@@ -38,9 +38,11 @@ void delay(unsigned ms);
 void biosWait(uint32_t us);
 /// Seconds since 1970 by the machine's clock (the library's time()).
 int64_t timeSeconds();
-/// The machine's time of day broken down (no time zone: the clock is local).
+/// The machine's time of day broken down (no time zone: the clock is local),
+/// all from one reading of the clock.
 struct DateTime {
     int year, month, day, hour, minute, second, weekday;
+    int hundredth;  // of the second, 0..99
 };
 DateTime localDateTime();
 /// Milliseconds of machine time since start.

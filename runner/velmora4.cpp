@@ -8,6 +8,8 @@
 #include "shows/menagerie2.h"
 #include "shows/mirror3.h"
 #include "shows/serenade.h"
+#include "shows/timeandspace.h"
+#include "shows/weaver.h"
 
 int16_t ch = 0;
 
@@ -61,8 +63,8 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
         case 'P': showNotBuilt("PCX Slide Show"); return choice;
         case 'R': serenade(); return choice;
         case 'S': showNotBuilt("Screen Message"); return choice;
-        case 'T': showNotBuilt("Duva raz Uzida"); return choice;
-        case 'W': showNotBuilt("Weaver"); return choice;
+        case 'T': timeAndSpace(); return choice;
+        case 'W': weaver(); return choice;
         default: return 13;
     }
 }

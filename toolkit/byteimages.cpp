@@ -7,7 +7,10 @@ uint8_t screendata_buffer[kStampBytes];
 
 namespace {
 
+bool lastLoadFailed = false;
+
 int16_t unreadable(std::FILE* f, const char* first) {
+    lastLoadFailed = true;
     if (f != nullptr) pc::fileClose(f);
     if (first != nullptr) errorMsg(first);
     errorMsg("Unable to read image resource file!");
@@ -17,6 +20,7 @@ int16_t unreadable(std::FILE* f, const char* first) {
 }  // namespace
 
 int16_t getBytePatterns(const char* fileName) {
+    lastLoadFailed = false;
     std::FILE* f = pc::fileOpen(fileName, "rb");
     if (f == nullptr) return unreadable(nullptr, "Error opening image resource!");
     if (std::fseek(f, 0, SEEK_END) != 0) return unreadable(f, "File seek error, image resource!");
@@ -33,6 +37,8 @@ int16_t getBytePatterns(const char* fileName) {
     pc::fileClose(f);
     return index;
 }
+
+bool bytePatternsFailed() { return lastLoadFailed; }
 
 void putStampClipped(const uint8_t* stamp, int x, int y, int16_t mode) {
     const int left = std::max(x, 0), top = std::max(y, 0);

@@ -17,6 +17,9 @@ extern uint8_t screendata_buffer[kStampBytes];
 /// that cannot be read is reported through errorMsg (each report waits for
 /// a key) and gives 0 with the buffer unchanged.
 int16_t getBytePatterns(const char* fileName);
+/// True when the last getBytePatterns could not read its file (and has
+/// reported it), so that a show can end instead of drawing without it.
+bool bytePatternsFailed();
 
 /// Draws the part of a stamp at (x, y) that lies on the screen, with
 /// SV_putbytepattern's mode (0 stores, otherwise XOR; 0 bytes transparent).

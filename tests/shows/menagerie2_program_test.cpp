@@ -39,7 +39,7 @@ TEST_F(Menagerie2Program, DrawsInEachModeFromTheCommandLineAndFromTheMenuUntilAK
     };
     for (const auto& c : cases) {
         settings([&](SetRecord& s, StrRecord&) { s.menagerieScreenMode = c.mode; });
-        const ProgramRun r = velmora4(c.args, std::string(c.start) +
+        const ProgramRun r = velmora4Args(c.args, std::string(c.start) +
                                                   "4000 shot one.png\n8000 shot two.png\n8500 key Space\n"
                                                   "12000 shot menu.png\n13000 key Enter\n");
         EXPECT_EQ(r.exitCode, 0) << c.mode << r.err;
@@ -60,10 +60,10 @@ TEST_F(Menagerie2Program, AMouseButtonEndsItTooAndThePasswordIsAskedFirst) {
         std::strcpy(t.password, "Velmora");
     });
     // Without the password the show never returns to the menu.
-    const ProgramRun locked = velmora4(
+    const ProgramRun locked = velmora4Args(
         "", "500 key e\n3000 click 100 100\n12000 type velmora\n12000 key Enter\n13000 key Enter\n30000 end\n");
     EXPECT_EQ(locked.out.find(kFarewell), std::string::npos) << locked.out;
-    const ProgramRun r = velmora4(
+    const ProgramRun r = velmora4Args(
         "",
         "500 key e\n3000 click 100 100\n11000 shot box.png\n12000 type Velmora\n12000 key Enter\n16000 key Enter\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -14,9 +14,8 @@ class Mirror3Program : public velmora::test::ShowProgram {
 protected:
     void SetUp() override {
         ShowProgram::SetUp();
-        setUpWith({"byte1.bif"});
+        setUpShow("M", {"byte1.bif"});
     }
-    ProgramRun velmora4(const std::string& script) { return ShowProgram::velmora4("M", script); }
 };
 
 TEST_F(Mirror3Program, DrawsInItsModeUntilAKeyThenTheMenuFollows) {

@@ -78,7 +78,7 @@ TEST_F(SerenadeProgram, StartsThePlayerMusicIsHeardAKeyStopsBothAndTheMenuFollow
         s.serenadeVolume = 200;
         std::strcpy(t.musicFileName, "GREENSL.SYP");
     });
-    const ProgramRun r = velmora4(
+    const ProgramRun r = velmora4Args(
         "R", "3000 shot one.png\n9000 shot two.png\n10000 key Space\n16000 shot menu.png\n17000 key Enter\n", env());
     expectNormalEnd(r, "");
     EXPECT_FALSE(playerResident()) << "the show stopped the player";
@@ -109,7 +109,7 @@ TEST_F(SerenadeProgram, WithOneSongInTheDirectoryRandomMusicPlaysThatSong) {
         s.serenadeVolume = 255;
         std::strcpy(t.musicFileName, "GREENSL.SYP");  // not there: only the random choice can play
     });
-    const ProgramRun r = velmora4("R", "6000 key Space\n12000 key Enter\n", env());
+    const ProgramRun r = velmora4Args("R", "6000 key Space\n12000 key Enter\n", env());
     expectNormalEnd(r, "");
     const Wav wav = music();
     ASSERT_GT(wav.rate, 0);
@@ -137,7 +137,7 @@ TEST_F(SerenadeProgram, WithoutMusicTheShowRunsSilentlyAndEndsNormally) {
             std::strcpy(t.musicFileName, c.song);
         });
         fs::remove(dir_ / "music.wav");
-        const ProgramRun r = velmora4("R", "4000 shot show.png\n5000 key Space\n9000 key Enter\n", env(c.machine));
+        const ProgramRun r = velmora4Args("R", "4000 shot show.png\n5000 key Space\n9000 key Enter\n", env(c.machine));
         expectNormalEnd(r, c.what);
         EXPECT_EQ(r.out.find("Unable to shut music off"), std::string::npos) << c.what;
         EXPECT_GT(shot("show.png").inkIn(0, 0, 640, 480), 1000) << c.what << ": the show drew";
@@ -153,7 +153,7 @@ TEST_F(SerenadeProgram, VolumeZeroLeavesAPlayerThatIsAlreadyPlayingAlone) {
     ASSERT_TRUE(playerResident());
     const int pid = residentPid();
     settings([](SetRecord& s, StrRecord&) { s.serenadeVolume = 0; });
-    expectNormalEnd(velmora4("R", "3000 key Space\n7000 key Enter\n", env("audio=none")), "");
+    expectNormalEnd(velmora4Args("R", "3000 key Space\n7000 key Enter\n", env("audio=none")), "");
     EXPECT_TRUE(playerResident()) << "no tq_off: the player plays on";
     EXPECT_EQ(residentPid(), pid);
     run(std::string(VELMORA_DIST_DIR) + "/MELODRIX", real, "", "/Q /M");

@@ -1,5 +1,7 @@
 #include "tests/toolkit/draw_calls.h"
 
+#include <cstring>
+
 #include "toolkit/showframe.h"
 
 namespace velmora::test {
@@ -34,6 +36,7 @@ void __real__Z9SV_circlessst(int16_t, int16_t, int16_t, uint16_t);
 void __real__Z17SV_putbytepatternPKhsssss(const uint8_t*, int16_t, int16_t, int16_t, int16_t, int16_t);
 void __real__Z9SV_setDACtttt(uint16_t, uint16_t, uint16_t, uint16_t);
 void __real__Z14SV_clearscreent(uint16_t);
+void __real__Z14SV_putstringxyPKcsst(const char*, int16_t, int16_t, uint16_t);
 
 void __wrap__Z7SV_linesssst(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t c) {
     record(DrawCall::Line, x1, y1, x2, y2, c);
@@ -58,5 +61,9 @@ void __wrap__Z9SV_setDACtttt(uint16_t index, uint16_t r, uint16_t g, uint16_t b)
 void __wrap__Z14SV_clearscreent(uint16_t c) {
     record(DrawCall::ClearScreen, 0, 0, 0, 0, c);
     __real__Z14SV_clearscreent(c);
+}
+void __wrap__Z14SV_putstringxyPKcsst(const char* s, int16_t x, int16_t y, uint16_t c) {
+    record(DrawCall::Text, x, y, static_cast<uint8_t>(s[0]), static_cast<int>(std::strlen(s)), c);
+    __real__Z14SV_putstringxyPKcsst(s, x, y, c);
 }
 }

@@ -9,8 +9,8 @@
 namespace velmora::test {
 
 struct DrawCall {
-    enum Kind { Line, Rectangle, Circle, BytePattern, SetDac, ClearScreen } kind;
-    int a = 0, b = 0, c = 0, d = 0;  // coordinates, or x, y, r; or x, y, width, height
+    enum Kind { Line, Rectangle, Circle, BytePattern, SetDac, ClearScreen, Text } kind;
+    int a = 0, b = 0, c = 0, d = 0;  // coordinates, or x, y, r; or x, y, width, height; or x, y, first code, length
     int colour = 0;                  // or the DAC index
     int colsetting = 0;              // the shared colour when the call was made
 };
