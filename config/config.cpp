@@ -7,8 +7,6 @@ namespace {
 
 constexpr const char* kSetFile = "VM4A.CFG";
 constexpr const char* kStrFile = "VM4B.CFG";
-constexpr const char* kSetTemp = "VM4A.NEW";
-constexpr const char* kStrTemp = "VM4B.NEW";
 constexpr const char* kSetMessage = "Configuration file VM4A.CFG missing or corrupt!";
 constexpr const char* kStrMessage = "Configuration file VM4B.CFG missing or corrupt!";
 
@@ -24,20 +22,6 @@ bool loadFile(const char* name, unsigned char* out, size_t size, size_t& got) {
     std::fseek(f, 0, SEEK_SET);
     got = std::fread(out, 1, size, f);
     pc::fileClose(f);
-    return true;
-}
-
-// Writes a complete temporary copy of one record beside its file. The file
-// itself must be writable too: a read-only configuration is not replaced.
-bool writeTemp(const char* file, const char* temp, const unsigned char* bytes, size_t size) {
-    if (pc::fileExists(file) && !pc::fileWritable(file)) return false;
-    std::FILE* f = pc::fileOpen(temp, "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes, 1, size, f) == size && pc::fileSync(f) == 0;
-    if (pc::fileClose(f) != 0 || !ok) {
-        pc::fileRemove(temp);
-        return false;
-    }
     return true;
 }
 
@@ -81,20 +65,21 @@ int getConfigSettings() {
 int saveConfigSettings() {
     unsigned char setBytes[kSetRecordBytes];
     encodeSetRecord(setrec, setBytes);
-    if (!writeTemp(kSetFile, kSetTemp, setBytes, kSetRecordBytes)) fail(kSetMessage);
-    if (!writeTemp(kStrFile, kStrTemp, reinterpret_cast<const unsigned char*>(&strrec), kStrRecordBytes)) {
-        pc::fileRemove(kSetTemp);
+    pc::DosReplacement set, str;
+    if (pc::fileReplacePrepare(kSetFile, setBytes, kSetRecordBytes, set) != 0) fail(kSetMessage);
+    if (pc::fileReplacePrepare(kStrFile, &strrec, kStrRecordBytes, str) != 0) {
+        pc::fileReplaceAbandon(set);
         fail(kStrMessage);
     }
-    if (pc::fileRename(kSetTemp, kSetFile) != 0) {
-        pc::fileRemove(kSetTemp);
-        pc::fileRemove(kStrTemp);
-        fail(kSetMessage);
+    // A file rewritten in place goes first: a failure there then leaves the
+    // other file as it was.
+    const bool strFirst = str.temp.empty() && !set.temp.empty();
+    pc::DosReplacement& first = strFirst ? str : set;
+    pc::DosReplacement& second = strFirst ? set : str;
+    if (pc::fileReplaceCommit(first) != 0) {
+        pc::fileReplaceAbandon(second);
+        fail(strFirst ? kStrMessage : kSetMessage);
     }
-    if (pc::fileRename(kStrTemp, kStrFile) != 0) {
-        pc::fileRemove(kStrTemp);
-        fail(kStrMessage);
-    }
-    pc::directorySync();  // the renames themselves survive a power cut
+    if (pc::fileReplaceCommit(second) != 0) fail(strFirst ? kSetMessage : kStrMessage);
     return 0;
 }

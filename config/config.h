@@ -137,11 +137,15 @@ extern StrRecord strrec;
 int getConfigSettings();
 
 /// Writes both records to their files. Each is written to a temporary file
-/// beside it and renamed over the old one once both are complete, so each
-/// file is always either the old one or the new one whole; only a crash in
-/// the instant between the two renames can pair a new VM4A.CFG with the old
-/// VM4B.CFG. A file that cannot be written is reported as on loading, and
-/// neither file changes. Returns 0.
+/// of a unique name beside it (beside a symbolic link's target) with its
+/// mode and owner, and renamed over the old one once both are complete, so
+/// each file is always either the old one or the new one whole; only a
+/// crash in the instant between the two renames can pair a new VM4A.CFG
+/// with the old VM4B.CFG. Where the directory takes no new file (or the
+/// owner could not be kept) the file is rewritten in place, flushed and
+/// synced, without that guarantee. A file that cannot be written (read-only,
+/// not a regular file) is reported as on loading, and neither file changes.
+/// Returns 0.
 int saveConfigSettings();
 
 /// The record's bytes as stored in its file, and back.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,7 @@ std::string lower(std::string_view s) {
 }
 
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -77,10 +78,12 @@ bool isDosFileName(std::string_view name) {
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
     if (dot != std::string_view::npos && ext.empty()) return false;
     for (char c : name.substr(0, dot)) {
-        if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos || c == '.') return false;
+        if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos || c == '.')
+            return false;
     }
     for (char c : ext) {
-        if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos || c == '.') return false;
+        if (static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos || c == '.')
+            return false;
     }
     return true;
 }
@@ -102,8 +105,21 @@ std::FILE* dosOpen(Machine& m, std::string_view name, const char* mode) {
         errno = ENOENT;
         return nullptr;
     }
+    // Checked before opening (a FIFO would block the open) and after (the
+    // name may have changed in between).
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
     std::FILE* f = std::fopen(path.c_str(), mode);
-    if (f != nullptr) m.local.openFiles.push_back(f);
+    if (f == nullptr) return nullptr;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        errno = EACCES;
+        return nullptr;
+    }
+    m.local.openFiles.push_back(f);
     return f;
 }
 
@@ -124,8 +140,10 @@ int dosCloseAll(Machine& m) {
     int closed = 0;
     bool failed = false;
     for (std::FILE* f : m.local.openFiles) {
-        if (std::fclose(f) == 0) ++closed;
-        else failed = true;
+        if (std::fclose(f) == 0)
+            ++closed;
+        else
+            failed = true;
     }
     m.local.openFiles.clear();
     return failed ? -1 : closed;
@@ -142,7 +160,7 @@ bool dosFileWritable(Machine& m, std::string_view name) {
     // The owner's write bit stands for DOS's read-only attribute; it counts
     // for root too, who could otherwise write anything.
     const std::string path = resolveDosName(name);
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0 &&
            access(path.c_str(), W_OK) == 0;
 }
@@ -172,6 +190,135 @@ int dosRename(Machine& m, std::string_view from, std::string_view to) {
     (void)m;
     const std::string a = resolveDosName(from), b = resolveDosName(to);
     return !a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+}
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes, off_t at) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Creates a file of a name no other file has beside `target`, with the
+// mode the umask gives a new file. -1 with errno set when it cannot.
+int createBeside(const std::string& target, std::string& temp) {
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::snprintf(suffix, sizeof suffix, ".%d-%u-%llx", static_cast<int>(getpid()), serial++,
+                      static_cast<unsigned long long>(now));
+        temp = target + suffix;
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// As for files, the owner's write bit counts for root too.
+bool directoryWritable(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    struct stat st {};
+    return stat(dir.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0 && access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// Writes the complete copy beside the target with the old file's mode and
+// owner. 1 when it is ready, 0 when it cannot keep the owner or the
+// directory takes no new file (the caller writes in place), -1 on failure.
+int prepareCopy(DosReplacement& r, const struct stat* old) {
+    if (!directoryWritable(r.target)) return 0;
+    const int fd = createBeside(r.target, r.temp);
+    if (fd < 0) {
+        r.temp.clear();
+        return errno == EACCES || errno == EPERM || errno == EROFS ? 0 : -1;
+    }
+    int result = 1;
+    struct stat now {};
+    if (old != nullptr && fstat(fd, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+        fchown(fd, old->st_uid, old->st_gid) != 0) {
+        result = 0;
+    } else if (old != nullptr && fchmod(fd, old->st_mode & 07777) != 0) {
+        result = 0;
+    } else if (!writeAll(fd, r.bytes, 0) || fsync(fd) != 0) {
+        result = -1;
+    }
+    if (close(fd) != 0 && result == 1) result = -1;
+    if (result != 1) {
+        unlink(r.temp.c_str());
+        r.temp.clear();
+        return result;
+    }
+    r.bytes.clear();
+    return 1;
+}
+
+}  // namespace
+
+int dosReplacePrepare(Machine& m, std::string_view name, const void* data, size_t size, DosReplacement& r) {
+    dosReplaceAbandon(m, r);
+    r = DosReplacement{};
+    const std::string path = resolveDosName(name);
+    if (path.empty()) return -1;
+    r.bytes.assign(static_cast<const char*>(data), size);
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode) || !dosFileWritable(m, name)) return -1;
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr) return -1;
+        r.target = real;
+        std::free(real);
+    } else {
+        r.target = path;
+    }
+    const int copy = prepareCopy(r, exists ? &st : nullptr);
+    if (copy != 0) return copy == 1 ? 0 : -1;
+    // In place: only an existing file can be rewritten, and it must open now.
+    if (!exists) return -1;
+    r.fd = open(r.target.c_str(), O_WRONLY | O_CLOEXEC);
+    return r.fd >= 0 ? 0 : -1;
+}
+
+int dosReplaceCommit(Machine& m, DosReplacement& r) {
+    int result = -1;
+    if (!r.temp.empty()) {
+        if (std::rename(r.temp.c_str(), r.target.c_str()) == 0) {
+            r.temp.clear();
+            syncDirectoryOf(r.target);  // the rename itself survives a power cut
+            result = 0;
+        }
+    } else if (r.fd >= 0) {
+        const bool ok =
+            writeAll(r.fd, r.bytes, 0) && ftruncate(r.fd, static_cast<off_t>(r.bytes.size())) == 0 && fsync(r.fd) == 0;
+        result = close(r.fd) == 0 && ok ? 0 : -1;
+        r.fd = -1;
+    }
+    dosReplaceAbandon(m, r);
+    return result;
+}
+
+void dosReplaceAbandon(Machine& m, DosReplacement& r) {
+    (void)m;
+    if (!r.temp.empty()) unlink(r.temp.c_str());
+    if (r.fd >= 0) close(r.fd);
+    r.temp.clear();
+    r.fd = -1;
 }
 
 bool dosNameMatches(std::string_view pattern, std::string_view name) {
@@ -210,7 +357,7 @@ int dosFindNext(Machine& m, DosFind& f) {
     const std::string host = f.pending.front();
     f.pending.erase(f.pending.begin());
     f.name = upper(host);
-    struct stat st{};
+    struct stat st {};
     f.size = stat(host.c_str(), &st) == 0 ? static_cast<uint32_t>(st.st_size) : 0;
     return 0;
 }

@@ -24,7 +24,8 @@ bool isDosFileName(std::string_view name);
 std::string resolveDosName(std::string_view name);
 
 /// Opens a file as fopen would ("rb", "wb", "r+b", "ab", ...), by DOS name
-/// rules. nullptr with errno set on failure. The file counts as an open
+/// rules. nullptr with errno set on failure; a name that exists but is no
+/// regular file (a directory, a device) fails, as on DOS. The file counts as an open
 /// stream until dosClose.
 std::FILE* dosOpen(Machine& m, std::string_view name, const char* mode);
 int dosClose(Machine& m, std::FILE* f);
@@ -42,6 +43,28 @@ int dosDirectorySync(Machine& m);
 /// Removes or renames files by DOS name rules; 0 on success.
 int dosRemove(Machine& m, std::string_view name);
 int dosRename(Machine& m, std::string_view from, std::string_view to);
+
+/// New contents for a file, made ready by dosReplacePrepare and put in
+/// place by dosReplaceCommit. The copy is written completely to a
+/// temporary file of a unique name beside the file (beside a symbolic
+/// link's target, so the link stays a link) with the file's mode and
+/// owner, and renamed over it; where the directory cannot take a new file
+/// or the owner cannot be kept, the file itself is rewritten in place at
+/// the commit instead.
+struct DosReplacement {
+    std::string target;  // the host file replaced
+    std::string temp;    // the complete new copy; empty when written in place
+    int fd = -1;         // the target opened for writing in place
+    std::string bytes;   // what the in-place write puts there
+};
+/// 0 when the replacement is ready; -1 when the file cannot be written: it
+/// is read-only (no owner write bit), not a regular file, or the copy
+/// cannot be written. Nothing visible changes either way.
+int dosReplacePrepare(Machine& m, std::string_view name, const void* data, size_t size, DosReplacement& r);
+/// Puts a prepared replacement in place and makes it durable; 0 on success.
+int dosReplaceCommit(Machine& m, DosReplacement& r);
+/// Drops a prepared replacement that will not be committed.
+void dosReplaceAbandon(Machine& m, DosReplacement& r);
 
 /// Find first / find next over the normal files of the current directory
 /// whose DOS names match a pattern with * and ?, in name order.

@@ -4,6 +4,7 @@
 
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/keyboard.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -39,7 +40,11 @@ int wherey() { return consoleWhereY(machine()); }
 void clrscr() { consoleClrscr(machine()); }
 void textcolor(int colour) { consoleTextColor(machine(), colour); }
 void textbackground(int colour) { consoleTextBackground(machine(), colour); }
-void flushStdin() { machine().local.pendingScan = -1; }
+void flushStdin() {
+    flushKeys(machine());
+    machine().local.pendingScan = -1;
+}
+void flushInputStream() { machine().local.pendingScan = -1; }
 
 void delay(unsigned ms) { waitNs(machine(), static_cast<uint64_t>(ms) * 1000000ULL); }
 void biosWait(uint32_t us) { waitNs(machine(), static_cast<uint64_t>(us) * 1000ULL); }
@@ -97,6 +102,11 @@ bool fileWritable(std::string_view name) { return dosFileWritable(machine(), nam
 int fileSync(std::FILE* f) { return dosFileSync(machine(), f); }
 int directorySync() { return dosDirectorySync(machine()); }
 int fileRename(std::string_view from, std::string_view to) { return dosRename(machine(), from, to); }
+int fileReplacePrepare(std::string_view name, const void* data, size_t size, DosReplacement& r) {
+    return dosReplacePrepare(machine(), name, data, size, r);
+}
+int fileReplaceCommit(DosReplacement& r) { return dosReplaceCommit(machine(), r); }
+void fileReplaceAbandon(DosReplacement& r) { dosReplaceAbandon(machine(), r); }
 
 int runCommand(std::string_view commandLine) { return dosRunCommand(machine(), commandLine); }
 int spawnProgram(std::string_view program, const std::vector<std::string>& args) {

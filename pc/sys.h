@@ -28,8 +28,13 @@ int wherey();
 void clrscr();
 void textcolor(int colour);
 void textbackground(int colour);
-/// Discards console input typed ahead into the standard input stream.
+/// Discards console input typed ahead: empties the keyboard buffer and drops
+/// the second code of an extended key read half.
 void flushStdin();
+/// Discards only what the standard input stream itself holds (the second
+/// code of an extended key read half); keys waiting in the keyboard buffer
+/// stay, for programs that read typed-ahead lines one by one.
+void flushInputStream();
 
 // Time.
 /// Waits `ms` milliseconds (the language library's delay).
@@ -65,6 +70,11 @@ int fileSync(std::FILE* f);
 /// Makes renames and new files in the current directory durable; 0 on success.
 int directorySync();
 int fileRename(std::string_view from, std::string_view to);
+/// Replaces a file's contents safely (see DosReplacement): prepare each
+/// file of a set, then commit them, or abandon what will not be committed.
+int fileReplacePrepare(std::string_view name, const void* data, size_t size, DosReplacement& r);
+int fileReplaceCommit(DosReplacement& r);
+void fileReplaceAbandon(DosReplacement& r);
 
 // Programs and the environment.
 int runCommand(std::string_view commandLine);

@@ -1,5 +1,9 @@
 #include "runner/password.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "config/config.h"
 #include "draw/sv.h"
 
@@ -40,8 +44,47 @@ bool matches(const char* typed, int count) {
     return stored == static_cast<size_t>(count) && std::memcmp(typed, strrec.password, stored) == 0;
 }
 
+// Waits for the key that dismisses "Incorrect Password!!!"; what else was
+// typed meanwhile is dropped, so no key of it starts the next entry.
 void waitForKey() {
     if (pc::getch() == 0) pc::getch();  // the second code of an extended key
+    pc::flushStdin();
+}
+
+// Relative luminance of a palette entry (6-bit components), as the sRGB
+// standard weighs its channels.
+double luminance(const uint8_t* rgb) {
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double c = (rgb[i] & 63) / 63.0;
+        sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The box's ink: the given colour while it reads on the fill (a contrast of
+// 3:1, the least asked of large text), else the palette's brightest entry,
+// the one that stands out most from the fill. A box the user cannot read
+// would lock the screen for good.
+uint16_t readableInk(PasswordBoxColours colours) {
+    constexpr double kLeastContrast = 3.0;
+    uint8_t dac[768];
+    SV_readDAC(0, 256, dac);
+    const double fill = luminance(dac + 3 * (colours.fill & 0xFF));
+    if (contrast(luminance(dac + 3 * (colours.ink & 0xFF)), fill) >= kLeastContrast) return colours.ink;
+    uint16_t best = colours.ink;
+    double bestContrast = 0;
+    for (uint16_t c = 0; c < 256; ++c) {
+        const double k = contrast(luminance(dac + 3 * c), fill);
+        if (k > bestContrast) {
+            best = c;
+            bestContrast = k;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -63,22 +106,26 @@ bool passwordGate(PasswordBoxColours colours, OnWrongPassword onWrong) {
     while (pc::kbhit()) pc::getch();
 
     const PasswordBoxPlace box = passwordBoxPlace();
+    const uint16_t ink = readableInk(colours);
     SV_setlinewidth(3);
-    SV_framedrect(box.left, box.top, box.right, box.bottom, colours.ink, colours.fill);
-    SV_putstringxy(kPrompt, box.textX, box.textY, colours.ink);
+    SV_framedrect(box.left, box.top, box.right, box.bottom, ink, colours.fill);
+    SV_putstringxy(kPrompt, box.textX, box.textY, ink);
 
     bool granted = false;
     for (;;) {
         char typed[kMaxTyped + 1];
         const int count = readEntry(typed);
+        // The entry is over: an Enter added after the eighth character, or
+        // anything else typed with it, must not reach the caller's screen.
+        pc::flushStdin();
         if (matches(typed, count)) {
             granted = true;
             break;
         }
-        showMessage(box, kWrong, colours.ink);
+        showMessage(box, kWrong, ink);
         waitForKey();
         if (onWrong == OnWrongPassword::Refuse) break;
-        showMessage(box, kPrompt, colours.ink);
+        showMessage(box, kPrompt, ink);
     }
     SV_setlinewidth(1);
     return granted;

@@ -25,10 +25,13 @@ enum class OnWrongPassword {
 
 /// Asks for the password when protection is on: keys typed before the box
 /// appears are discarded, up to 8 characters are read without echo (Enter
-/// ends the entry early) and compared exactly, case included. True when the
-/// caller may go on: protection is off or the password was right. Nothing is
-/// drawn or read when protection is off. Leaves the line width at 1 when it
-/// has drawn the box.
+/// ends the entry early) and compared exactly, case included. Whatever is
+/// typed beyond the entry, and beyond the key that dismisses a wrong
+/// password's message, is discarded too. The box is drawn in `colours.ink`
+/// unless that is too dark to read on the fill; then in the palette's
+/// brightest entry. True when the caller may go on: protection is off or
+/// the password was right. Nothing is drawn or read when protection is off.
+/// Leaves the line width at 1 when it has drawn the box.
 bool passwordGate(PasswordBoxColours colours, OnWrongPassword onWrong);
 
 /// Where the box lies in the current mode: the text origin and the frame's

@@ -158,7 +158,7 @@ int16_t runSettingScreen(const SettingScreen& screen) {
         pc::gotoxy(1, 9);
         for (int i = 0; i < screen.count; ++i) showRow(screen.rows[i]);
 
-        pc::flushStdin();
+        pc::flushInputStream();
         pc::gotoxy(1, kChoiceRow);
         pc::print("\t\t   Choice: ");
         int letter = readCharacter();
@@ -172,7 +172,7 @@ int16_t runSettingScreen(const SettingScreen& screen) {
             pc::gotoxy(kMarkerColumn, row);
             pc::print("?            ");
             pc::gotoxy(kMarkerColumn + 1, row);
-            pc::flushStdin();
+            pc::flushInputStream();
         }
         if (setting.enter != nullptr) {
             setting.enter(setting);

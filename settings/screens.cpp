@@ -49,7 +49,7 @@ void showSong(const SettingRow& row) { pc::print(row.format, text(strrec.musicFi
 
 // Lists the songs in a box of up to 6 columns of 8 and takes the number of one.
 void chooseSong(const SettingRow&) {
-    pc::flushStdin();
+    pc::flushInputStream();
     const int count = getMusicFileNames();
     if (count == 0) {
         pc::gotoxy(17, 29);
@@ -311,7 +311,7 @@ const SettingRow kControlFunct[] = {
     {.format = "\t\t   D) Enable Password Protection (Y/N):... %c\r\n",
      .entry = Entry::YesNo,
      .field = &SetRecord::passwordEnabled},
-    {.format = "\t\t   E) Change Password (10 chars):......... %s\r\n",
+    {.format = "\t\t   E) Change Password (8 chars):.......... %s\r\n",
      .entry = Entry::Custom,
      .show = showPassword,
      .enter = enterPassword},
@@ -551,7 +551,7 @@ void enterMessage(const SettingRow&) {
     pc::print("Enter up to 80 characters:\n");
     pc::print("%s", kBlanks80);
     pc::gotoxy(1, 23);
-    pc::flushStdin();
+    pc::flushInputStream();
     const std::string line = pc::readLine(sizeof strrec.screenMessageText - 1);
     std::memset(strrec.screenMessageText, 0, sizeof strrec.screenMessageText);
     std::memcpy(strrec.screenMessageText, line.data(), std::min(line.size(), sizeof strrec.screenMessageText - 1));

@@ -15,7 +15,6 @@ int errorMsg(const char* msg) {
     return 0;
 }
 
-
 void abortprogram() {
     fadeToTextMode();
     pc::print("\tProgram Abort, Function Unavailable.\n");
@@ -28,7 +27,7 @@ int cleanAndFade() {
     SV_setgmode(0x101);
     SV_setlinemode(0);
     SV_setlinestyle(0);
-    pc::flushStdin();
+    pc::flushInputStream();
     pc::flushAll();
     pc::closeAll();
     SV_freeallwinds();

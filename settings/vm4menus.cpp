@@ -68,7 +68,7 @@ void startUp() {
 // choice in upper case (13 for the Exit button).
 int16_t menuChoice() {
     getLogo();
-    pc::flushStdin();
+    pc::flushInputStream();
     int choice = 0;
     mouseInstalled = static_cast<int16_t>(initmouse());
     if (mouseInstalled == 1) {

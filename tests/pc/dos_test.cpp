@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Runs each test in a fresh empty current directory and restores the old one.
 class DosTest : public ::testing::Test {
-   protected:
+protected:
     // A machine on the virtual clock; its text screen shows what the command processor printed.
     static pc::Machine make(const std::string& words = "") {
         pc::Profile p;
@@ -146,6 +146,16 @@ TEST_F(DosTest, OpenFailuresSetErrno) {
     EXPECT_EQ(pc::dosOpen(m, "not a dos name", "wb"), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(fs::exists(dir / "not a dos name"));
+    // A name that is no regular file opens as nothing, for reading or
+    // writing, and without blocking on a pipe.
+    fs::create_directory(dir / "VM4A.CFG");
+    ASSERT_EQ(mkfifo("PIPE.DAT", 0644), 0);
+    for (const char* name : {"VM4A.CFG", "vm4a.cfg", "PIPE.DAT"})
+        for (const char* mode : {"rb", "r+b", "wb", "ab"}) {
+            errno = 0;
+            EXPECT_EQ(pc::dosOpen(m, name, mode), nullptr) << name << " " << mode;
+            EXPECT_NE(errno, 0) << name << " " << mode;
+        }
     EXPECT_TRUE(m.local.openFiles.empty());
 }
 
@@ -227,7 +237,7 @@ TEST_F(DosTest, MissingProgramGivesBadCommandAndMinusOne) {
 
 // A directory put in front of the PATH for one test, with small shell scripts in it.
 class PathTest : public DosTest {
-   protected:
+protected:
     void SetUp() override {
         DosTest::SetUp();
         fs::create_directory(dir / "bin");

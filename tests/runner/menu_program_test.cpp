@@ -4,8 +4,11 @@
 // These runs pass whether Doverovi VUD is built into VELMORA4 or still
 // reported as not available: either way something other than the menu
 // fills the screen until a key, and the menu comes back.
+#include <cstddef>
+#include <fstream>
 #include <string>
 
+#include "config/config.h"
 #include "tests/runner/menu_files.h"
 #include "tests/support/png_read.h"
 #include "tests/support/program_run.h"
@@ -114,6 +117,39 @@ TEST_F(MenuProgramTest, AShowNamedOnTheCommandLineEndsInTheMenu) {
     expectNormalEnd(r);
     EXPECT_FALSE(showsMenu(shot("show.png")));
     EXPECT_TRUE(showsMenu(shot("menu.png")));
+}
+
+TEST_F(MenuProgramTest, KeysTypedWhileAShowEndsAreNotTheMenusChoice) {
+    // A second key while the show fades out, or the Enter a user adds after
+    // an 8-character password, would otherwise end the program from the menu.
+    const struct {
+        const char* what;
+        bool password;
+        std::string keys;
+    } cases[] = {
+        {"a second key", false, "3000 key Space\n3100 key Space\n4000 key Space\n"},
+        {"a password of 8 characters and Enter", true, "3000 key Space\n5000 type Open4me!\n5000 key Enter\n"},
+    };
+    for (const auto& c : cases) {
+        copyFromDist(VELMORA_DIST_DIR, "VM4A.CFG");
+        copyFromDist(VELMORA_DIST_DIR, "VM4B.CFG");
+        if (c.password) {
+            SetRecord set{};
+            const std::string bytes = velmora::test::readFile(dir_ / "VM4A.CFG");
+            decodeSetRecord(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), set);
+            set.passwordEnabled = 1;
+            unsigned char out[kSetRecordBytes];
+            encodeSetRecord(set, out);
+            std::ofstream(dir_ / "VM4A.CFG", std::ios::binary).write(reinterpret_cast<const char*>(out), sizeof out);
+            std::string text = velmora::test::readFile(dir_ / "VM4B.CFG");
+            text.replace(offsetof(StrRecord, password), 9, std::string("Open4me!\0", 9));
+            std::ofstream(dir_ / "VM4B.CFG", std::ios::binary) << text;
+        }
+        std::filesystem::remove(dir_ / "menu.png");
+        const ProgramRun r = velmora4("M", c.keys + "11000 shot menu.png\n11500 key x\n");
+        expectNormalEnd(r, c.what);
+        EXPECT_TRUE(showsMenu(shot("menu.png"))) << c.what;
+    }
 }
 
 // Exit, Enter, Esc and keys that name nothing end the program from the menu,

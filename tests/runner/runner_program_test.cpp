@@ -61,20 +61,24 @@ TEST_F(RunnerTest, MenuModeTheCardRefusesAborts) {
 }
 
 TEST_F(RunnerTest, MissingConfigurationIsShownWaitsForAKeyAndAborts) {
-    for (const char* missing : {"VM4A.CFG", "VM4B.CFG"}) {
-        std::filesystem::remove(dir_ / missing);
-        const ProgramRun r = velmora4("X", "1000 shot msg.png\n1100 key Enter\n");
-        EXPECT_EQ(r.exitCode, 1) << missing;
-        EXPECT_EQ(r.out, kAbortLine);
-        // The report is teletype text on the 640x480 screen: two lines of ink.
-        Picture p;
-        ASSERT_TRUE(readPng((dir_ / "msg.png").string(), p));
-        ASSERT_EQ(p.width, 640);
-        EXPECT_GT(p.inkIn(0, 0, 640, 16), 200) << "first line";
-        EXPECT_GT(p.inkIn(0, 16, 640, 32), 200) << "second line";
-        EXPECT_EQ(p.inkIn(0, 32, 640, 480), 0);
-        copyFromDist(VELMORA_DIST_DIR, missing);
-    }
+    // Absent, or a directory of that name, which opens as nothing.
+    for (const bool directory : {false, true})
+        for (const char* missing : {"VM4A.CFG", "VM4B.CFG"}) {
+            std::filesystem::remove(dir_ / missing);
+            if (directory) std::filesystem::create_directory(dir_ / missing);
+            const ProgramRun r = velmora4("X", "1000 shot msg.png\n1100 key Enter\n");
+            EXPECT_EQ(r.exitCode, 1) << missing << directory;
+            EXPECT_EQ(r.out, kAbortLine);
+            // The report is teletype text on the 640x480 screen: two lines of ink.
+            Picture p;
+            ASSERT_TRUE(readPng((dir_ / "msg.png").string(), p));
+            ASSERT_EQ(p.width, 640);
+            EXPECT_GT(p.inkIn(0, 0, 640, 16), 200) << "first line";
+            EXPECT_GT(p.inkIn(0, 16, 640, 32), 200) << "second line";
+            EXPECT_EQ(p.inkIn(0, 32, 640, 480), 0);
+            std::filesystem::remove(dir_ / missing);
+            copyFromDist(VELMORA_DIST_DIR, missing);
+        }
 }
 
 TEST_F(RunnerTest, WithoutAKeyTheConfigurationReportStaysUp) {

@@ -1,9 +1,13 @@
 // The settings program as a whole: its command line, the menu's keys and
 // clicks, the password in front of the control functions, the help and
 // about pages, and when both configuration files are written.
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,15 +29,21 @@ class Program : public velmora::test::SettingsProgram {
 protected:
     void readOnly(const char* name) { std::filesystem::permissions(dir_ / name, std::filesystem::perms(0444)); }
 
-    /// Runs with new files created read-only, so that a program that saves
-    /// twice stops at the second save; the run's own files are made
-    /// writable again afterwards.
-    ProgramRun runSavingOnce(const std::string& args, const std::string& script) {
-        const mode_t old = umask(0222);
+    /// Runs and counts the saves: each one renames a new VM4A.CFG into place.
+    ProgramRun runCountingSaves(const std::string& args, const std::string& script, int& saves) {
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(inotify_add_watch(fd, dir_.c_str(), IN_MOVED_TO), 0);
         const ProgramRun r = vm4menus(args, script);
-        umask(old);
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms(0644));
+        saves = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = read(fd, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->len > 0 && std::string(e->name) == "VM4A.CFG") ++saves;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        close(fd);
         return r;
     }
 
@@ -72,15 +82,19 @@ TEST_F(Program, MachinesThatCannotRunItAbort) {
 }
 
 TEST_F(Program, MissingConfigurationIsReportedAndAborts) {
-    for (const char* missing : {"VM4A.CFG", "VM4B.CFG"}) {
-        std::filesystem::remove(dir_ / missing);
-        const ProgramRun r = vm4menus("Q", "1000 shot report.png\n1100 key Enter\n");
-        EXPECT_EQ(r.exitCode, 1) << missing;
-        EXPECT_EQ(r.out, kAbortLine);
-        EXPECT_EQ(screenRow(shot("report.png"), 1),
-                  std::string("Configuration file ") + missing + " missing or corrupt!");
-        copyFromDist(VELMORA_DIST_DIR, missing);
-    }
+    // Absent, or a name that is no file: a directory opens as nothing, as on DOS.
+    for (const bool directory : {false, true})
+        for (const char* missing : {"VM4A.CFG", "VM4B.CFG"}) {
+            std::filesystem::remove(dir_ / missing);
+            if (directory) std::filesystem::create_directory(dir_ / missing);
+            const ProgramRun r = vm4menus("Q", "1000 shot report.png\n1100 key Enter\n");
+            EXPECT_EQ(r.exitCode, 1) << missing << directory;
+            EXPECT_EQ(r.out, kAbortLine);
+            EXPECT_EQ(screenRow(shot("report.png"), 1),
+                      std::string("Configuration file ") + missing + " missing or corrupt!");
+            std::filesystem::remove(dir_ / missing);
+            copyFromDist(VELMORA_DIST_DIR, missing);
+        }
 }
 
 TEST_F(Program, HelpFirstThenTheMenu) {
@@ -173,15 +187,16 @@ TEST_F(Program, EnterAndEscPressExitAndOtherKeysEndWithoutIt) {
 
 TEST_F(Program, EachScreenLeftWithEnterAloneWritesNothing) {
     // Every screen and page in turn, each left with Enter alone, then one
-    // change. New files are made read-only here, so the one save there is
-    // must be the last.
+    // change and the one save there is.
     std::string script;
     for (const char* letter : {"M", "S", "N", "P", "D", "E", "W", "I", "T", "R", "G", "H", "A"})
         script += std::string("500 type ") + letter + "\n500 key Enter\n";
     script += "500 type I\n" + typedLines({"A", "3", ""}) + "500 key X\n";
     const ino_t a = inode("VM4A.CFG");
-    const ProgramRun r = runSavingOnce("", script);
+    int saves = 0;
+    const ProgramRun r = runCountingSaves("", script, saves);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(config().nightDayDelay, 3);
     EXPECT_NE(inode("VM4A.CFG"), a);
 }
@@ -211,38 +226,39 @@ TEST_F(Program, ALetterWithTheSameValueWritesBothFiles) {
 }
 
 TEST_F(Program, HelpOrAboutRightAfterAChangeWritesAgain) {
-    // New files are made read-only here: a second save stops the program.
     struct Case {
         const char* what;
         std::string after;  // keys after a change on the first screen
-        int exitCode;
+        int saves;
     };
     const Case cases[] = {
-        {"one change, one save", "", 0},
-        {"help after the change", "500 type H\n500 key Enter\n", 1},
-        {"about after the change", "500 type a\n500 key Enter\n", 1},
-        {"a screen without a change in between", "500 type S\n500 key Enter\n500 type H\n500 key Enter\n", 0},
+        {"one change, one save", "", 1},
+        {"help after the change", "500 type H\n500 key Enter\n", 2},
+        {"about after the change", "500 type a\n500 key Enter\n", 2},
+        {"a screen without a change in between", "500 type S\n500 key Enter\n500 type H\n500 key Enter\n", 1},
         {"the control functions without a change in between", "500 type G\n500 key Enter\n500 type A\n500 key Enter\n",
-         0},
+         1},
     };
     for (const Case& c : cases) {
         startFrom({});
-        const ProgramRun r = runSavingOnce("M", typedLines({"A", "5", ""}) + c.after + "500 type X\n");
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << r.err;
+        int saves = 0;
+        const ProgramRun r = runCountingSaves("M", typedLines({"A", "5", ""}) + c.after + "500 type X\n", saves);
+        EXPECT_EQ(r.exitCode, 0) << c.what << r.err;
+        EXPECT_EQ(saves, c.saves) << c.what;
         EXPECT_EQ(config().mirrorDelay, 5) << c.what;
-        if (c.exitCode == 1) {
-            EXPECT_EQ(r.out, kAbortLine) << c.what;
-        }
     }
 }
 
 TEST_F(Program, AWrongPasswordLeavesTheChangeToBeWrittenAgain) {
     startFrom({{&S::passwordEnabled, 1}});
-    const ProgramRun r = runSavingOnce("M", typedLines({"A", "5", ""}) +
-                                                "2000 type G\n3000 type wrong\n3000 key Enter\n3500 key Tab\n"
-                                                "4500 key X\n");
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.out, kAbortLine);
+    int saves = 0;
+    const ProgramRun r = runCountingSaves("M",
+                                          typedLines({"A", "5", ""}) +
+                                              "2000 type G\n3000 type wrong\n3000 key Enter\n3500 key Tab\n"
+                                              "4500 key X\n",
+                                          saves);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(saves, 2);
     EXPECT_EQ(config().mirrorDelay, 5);
 }
 
@@ -260,6 +276,88 @@ TEST_F(Program, AReadOnlyConfigurationStopsTheFirstSave) {
         reported |= screenRow(p, row) == "Configuration file VM4A.CFG missing or corrupt!" &&
                     screenRow(p, row + 1) == "Unable to plot this show with current settings. Press a key to exit.";
     EXPECT_TRUE(reported);
+}
+
+TEST_F(Program, AnEightCharacterPasswordAndEnterOpenTheControlFunctions) {
+    // The Enter added after the eighth character does not leave the screen.
+    startFrom({{&S::passwordEnabled, 1}});
+    StrRecord text = shippedText_;
+    std::strcpy(text.password, "Open4me!");
+    writeConfig(text);
+    const ProgramRun r = vm4menus("G", "1100 type Open4me!\n1100 key Enter\n1500 shot control.png\n" +
+                                           typedLines({"A", "123", ""}, 2000) + "2500 key X\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(screenRow(shot("control.png"), 9), shownLine("   A) Menu Screen Fading Delay:........... 12"));
+    EXPECT_EQ(config().menuFadeDelay, 123);
+}
+
+// A change on the first screen, saved; the keys that end the program.
+const std::string kOneChange = typedLines({"A", "5", ""}) + "500 key X\n";
+
+TEST_F(Program, SavesThroughSymbolicLinksReachTheirTargets) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir_ / "kept");
+    for (const char* name : {"VM4A.CFG", "VM4B.CFG"}) {
+        fs::rename(dir_ / name, dir_ / "kept" / name);
+        fs::create_symlink(fs::path("kept") / name, dir_ / name);
+    }
+    fs::create_symlink("kept", dir_ / "other");  // a link's target found through another link
+    fs::remove(dir_ / "VM4B.CFG");
+    fs::create_symlink(fs::path("other") / "VM4B.CFG", dir_ / "VM4B.CFG");
+    const ProgramRun r = vm4menus("M", kOneChange);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"VM4A.CFG", "VM4B.CFG"}) EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_EQ(config().mirrorDelay, 5);
+    EXPECT_EQ(velmora::test::readFile(dir_ / "VM4B.CFG"),
+              std::string(reinterpret_cast<const char*>(&shippedText_), sizeof shippedText_));
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir_ / "kept")) kept.push_back(e.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"VM4A.CFG", "VM4B.CFG"})) << "no temporary file left";
+}
+
+TEST_F(Program, SavesKeepModeOwnerAndTheUsersOwnFiles) {
+    namespace fs = std::filesystem;
+    const bool root = geteuid() == 0;
+    for (const char* name : {"VM4A.CFG", "VM4B.CFG"}) {
+        fs::permissions(dir_ / name, fs::perms(0600));
+        if (root) {
+            ASSERT_EQ(chown((dir_ / name).c_str(), 4321, 4322), 0);
+        }
+    }
+    std::ofstream(dir_ / "VM4A.NEW") << "mine";
+    std::ofstream(dir_ / "VM4B.NEW") << "mine too";
+    const ProgramRun r = vm4menus("M", kOneChange);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(config().mirrorDelay, 5);
+    for (const char* name : {"VM4A.CFG", "VM4B.CFG"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((dir_ / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 4321u) << name;
+            EXPECT_EQ(st.st_gid, 4322u) << name;
+        }
+    }
+    EXPECT_EQ(velmora::test::readFile(dir_ / "VM4A.NEW"), "mine");
+    EXPECT_EQ(velmora::test::readFile(dir_ / "VM4B.NEW"), "mine too");
+}
+
+TEST_F(Program, ADirectoryThatTakesNoNewFileIsSavedInPlace) {
+    // The files are writable, their directory is not (the owner's write
+    // bit clear, which counts for root too).
+    namespace fs = std::filesystem;
+    for (const char* name : {"out.txt", "err.txt", "input.txt"}) std::ofstream(dir_ / name).flush();
+    const ino_t a = inode("VM4A.CFG"), b = inode("VM4B.CFG");
+    fs::permissions(dir_, fs::perms(0555));
+    const ProgramRun r = vm4menus("M", kOneChange);
+    fs::permissions(dir_, fs::perms(0755));
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(config().mirrorDelay, 5);
+    EXPECT_EQ(inode("VM4A.CFG"), a);
+    EXPECT_EQ(inode("VM4B.CFG"), b);
+    EXPECT_EQ(fs::file_size(dir_ / "VM4A.CFG"), kSetRecordBytes);
+    EXPECT_EQ(fs::file_size(dir_ / "VM4B.CFG"), kStrRecordBytes);
 }
 
 TEST_F(Program, ThePagesAreFramedAndWaitForAKey) {

@@ -272,10 +272,10 @@ TEST_F(Screens, ANewPasswordIsTypedWithoutEchoAndNeverShown) {
         EXPECT_EQ(std::string(after.password), c.stored);
         EXPECT_EQ(std::string(after.password + c.stored.size(), sizeof after.password - c.stored.size()),
                   std::string(sizeof after.password - c.stored.size(), '\0'));
-        EXPECT_EQ(screenRow(shot("typing.png"), 13), shownLine("   E) Change Password (10 chars):......... ********?" +
+        EXPECT_EQ(screenRow(shot("typing.png"), 13), shownLine("   E) Change Password (8 chars):.......... ********?" +
                                                                std::string(std::min<size_t>(c.typed.size(), 8), '*')))
             << c.typed;
-        EXPECT_EQ(screenRow(shot("done.png"), 13), shownLine("   E) Change Password (10 chars):......... ********"));
+        EXPECT_EQ(screenRow(shot("done.png"), 13), shownLine("   E) Change Password (8 chars):.......... ********"));
     }
 }
 

@@ -26,6 +26,14 @@ protected:
     int waitingKey() { return pc::kbhit() ? pc::getch() : -1; }
 };
 
+// Draws a message as the box shows it, for comparing with the screen.
+std::vector<uint8_t> messageCells(const std::vector<uint8_t>& page, const PasswordBoxPlace& p) {
+    std::vector<uint8_t> out;
+    for (int y = p.textY; y < p.textY + 16; ++y)
+        for (int x = p.textX; x < p.textX + 168; ++x) out.push_back(page[static_cast<size_t>(y * 640 + x)]);
+    return out;
+}
+
 TEST_F(Password, OffUnlessTheSwitchIsExactlyOne) {
     for (int16_t value : {0, 2, -1, 256}) {
         setrec.passwordEnabled = value;
@@ -48,9 +56,9 @@ TEST_F(Password, WhatIsTypedAgainstWhatIsStored) {
         {"Secret", "100 type secret\n100 key Enter\n200 key x\n", false},  // case counts
         {"Secret", "100 type Secre\n100 key Enter\n200 key x\n", false},
         {"Secret", "100 type Secret1\n100 key Enter\n200 key x\n", false},
-        {"", "100 key Enter\n", true},                                           // an empty password is Enter alone
-        {"abcdefgh", "100 type abcdefgh\n", true},                               // the eighth character ends the entry
-        {"abcdefghij", "100 type abcdefgh\n", true},                  // a longer stored one opens with its first 8
+        {"", "100 key Enter\n", true},                // an empty password is Enter alone
+        {"abcdefgh", "100 type abcdefgh\n", true},    // the eighth character ends the entry
+        {"abcdefghij", "100 type abcdefgh\n", true},  // a longer stored one opens with its first 8
         {"abcdefghij", "100 type abcdefgX\n200 key x\n", false},
         {"Secret", "100 type Secret\n100 key F1\n100 key Enter\n200 key x\n", false},  // both codes are kept
     };
@@ -61,10 +69,55 @@ TEST_F(Password, WhatIsTypedAgainstWhatIsStored) {
     }
 }
 
-TEST_F(Password, EightCharactersEndTheEntryWithoutEnter) {
+TEST_F(Password, EightCharactersEndTheEntryAndWhatFollowsIsDiscarded) {
+    // The Enter a user adds after the eighth character, or a ninth key,
+    // never reaches the caller's screen.
     std::strcpy(strrec.password, "abcdefgh");
-    EXPECT_TRUE(gate("100 type abcdefghX\n"));
-    EXPECT_EQ(waitingKey(), 'X');
+    for (const char* after : {"100 key Enter\n", "100 key X\n100 key Enter\n", "100 key F1\n"}) {
+        EXPECT_TRUE(gate(std::string("100 type abcdefgh\n") + after)) << after;
+        EXPECT_EQ(waitingKey(), -1) << after;
+    }
+}
+
+TEST_F(Password, TheMessageWaitsForAKeyOfItsOwnAndThatKeyStartsNoEntry) {
+    // A wrong 8-character entry with an Enter after it: the Enter does not
+    // dismiss the message, the next key does, and that key is not the
+    // first character of the next try.
+    const PasswordBoxPlace p = passwordBoxPlace();
+    std::vector<uint8_t> shown;
+    const uint64_t start = nowMs();
+    script(
+        "100 type wrongpwd\n100 key Enter\n150 run shown\n300 key S\n400 type Secret\n400 key Enter\n"
+        "600 key F1\n700 type Secret\n700 key Enter\n",
+        {{"shown", [&] { shown = page(); }}});
+    colsetting = 15;
+    passWordCheck();
+    EXPECT_LT(nowMs() - start, 700u) << "the entry at 400 opened the gate";
+    SV_clearscreen(0);
+    SV_putstringxy("Incorrect Password!!!", p.textX, p.textY, 15);
+    EXPECT_EQ(messageCells(shown, p), messageCells(page(), p));
+}
+
+TEST_F(Password, ABoxTooDarkToReadIsDrawnInTheBrightestColour) {
+    // A dark palette: every entry a dim grey but one brighter colour.
+    for (int j = 0; j < 256; ++j) SV_setDAC(static_cast<uint16_t>(j), j % 8, j % 8, j % 8);
+    SV_setDAC(0, 0, 0, 0);
+    SV_setDAC(200, 40, 50, 30);
+    const PasswordBoxPlace p = passwordBoxPlace();
+    const struct {
+        uint16_t ink;
+        int grey;  // the ink's DAC entry, as a grey
+        uint16_t drawn;
+    } cases[] = {{5, 3, 200}, {5, 30, 5}, {7, 7, 200}, {200, -1, 200}};
+    for (const auto& c : cases) {
+        if (c.grey >= 0)
+            SV_setDAC(c.ink, static_cast<uint16_t>(c.grey), static_cast<uint16_t>(c.grey),
+                      static_cast<uint16_t>(c.grey));
+        SV_clearscreen(0);
+        EXPECT_TRUE(gate("100 type Secret\n100 key Enter\n", OnWrongPassword::Refuse, {c.ink, 0})) << c.grey;
+        EXPECT_EQ(SV_readpixel(p.left, p.top), c.drawn) << c.grey;
+        EXPECT_EQ(SV_readpixel(p.left + 4, p.bottom - 4), 0) << c.grey;
+    }
 }
 
 TEST_F(Password, KeysTypedBeforeTheBoxAreDiscarded) {
@@ -101,14 +154,6 @@ TEST_F(Password, TheBoxLiesInTheMiddleOfTheScreen) {
         EXPECT_EQ(SV_readpixel(p.left + 4, p.bottom - 4), 100) << c.mode;
         EXPECT_EQ(SV_getlinewidth(), 1);
     }
-}
-
-// Draws a message as the box shows it, for comparing with the screen.
-std::vector<uint8_t> messageCells(const std::vector<uint8_t>& page, const PasswordBoxPlace& p) {
-    std::vector<uint8_t> out;
-    for (int y = p.textY; y < p.textY + 16; ++y)
-        for (int x = p.textX; x < p.textX + 168; ++x) out.push_back(page[static_cast<size_t>(y * 640 + x)]);
-    return out;
 }
 
 TEST_F(Password, AWrongPasswordIsShownAndAskedAgainInTheSameBox) {
