@@ -5,6 +5,7 @@
 #include "pc/host/host.h"
 #include "runner/runner.h"
 #include "runner/startup.h"
+#include "shows/doodle.h"
 #include "shows/mirror3.h"
 
 int16_t ch = 0;
@@ -51,7 +52,7 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
             runSettings("VM4MENUS.EXE H");
             firstPass = 1;
             return 'K';
-        case 'D': showNotBuilt("Doodle"); return choice;
+        case 'D': doodle(); return choice;
         case 'E': showNotBuilt("Diziriruz ID"); return choice;
         case 'I': showNotBuilt("Night and Day"); return choice;
         case 'M': mirror3(); return choice;
