@@ -401,6 +401,57 @@ TEST_F(Doodle, SwitchingPalettesEndOnALeftClick) {
     EXPECT_LT(nowMs() - start, 20000u);
 }
 
+TEST_F(Doodle, SettingsOutOfRangeAreBroughtIntoRange) {
+    const struct {
+        int16_t drawPalette, displayPalette, size, delay, image, colour;
+        int16_t sizeUsed, colourUsed;
+    } cases[] = {
+        {-4, 77, 0, -1, 9, 999, 1, 255},
+        {12, -3, 1000, 32767, -2, -5, 99, 0},
+        {0, 0, -30, 0, 3, 256, 1, 255},
+    };
+    for (const auto& c : cases) {
+        setrec.doodleDrawPalette = c.drawPalette;
+        setrec.doodleDisplayPalette = c.displayPalette;
+        setrec.doodleDrawSize = c.size;
+        setrec.doodlePaletteDelay = c.delay;
+        setrec.doodleByteImage = c.image;
+        setrec.doodleDrawColor = c.colour;
+        int16_t size = -1, colour = -1;
+        run(Session()
+                .at(100, "run look")
+                .pick(200, 11)
+                .drag(300, {{300, 200}, {320, 220}})
+                .at(600, "click 25 356")
+                .at(3000, "key x")
+                .at(3500, "click 300 300")
+                .text(),
+            {{"look", [&] { size = doodleShow::toolSize, colour = colsetting; }}});
+        EXPECT_EQ(size, c.sizeUsed);
+        EXPECT_EQ(colour, c.colourUsed);
+    }
+}
+
+TEST_F(Doodle, AMissingStampFileIsReportedAndThePictureKept) {
+    for (const char* name : {"byte1.bif", "planets.bif", "weavepat.bif"}) std::filesystem::remove(dir_ / name);
+    // Two reports at the start (each waits for a key), a block, then the
+    // stamp tool: two more reports, after which the block is still there.
+    run(Session()
+            .at(100, "key x")
+            .at(200, "key x")
+            .pick(400, 4)
+            .drag(500, {{200, 100}, {260, 140}})
+            .pick(800, 11)
+            .at(1000, "key x")
+            .at(1200, "key x")
+            .thenGrabAndEscape());
+    std::set<Point> block;
+    for (int y = 100; y <= 140; ++y)
+        for (int x = 200; x <= 260; ++x) block.insert({x, y});
+    EXPECT_EQ(drawn(), block);
+    EXPECT_EQ(doodleShow::tool, 11);
+}
+
 TEST_F(Doodle, WithoutAMouseItSaysSoAndReturns) {
     pc::Profile p;
     p.mouse = false;
