@@ -201,11 +201,12 @@ void moveBlock(const Press& p, int mx, int my) {
     }
 }
 
-// Tools 11 and 12: a trail of stamps while the button is held. A stamp at
-// the place of the last one would change nothing and is skipped, so a
-// button held still costs no work.
-void stamp(bool released) {
-    setmouserange(72, 19, 621, 421);
+// The hold tools (stamps, eraser): while the button is held, each poll
+// applies `mark` at the cursor with the cursor hidden. A mark where the last
+// one was would change nothing and is skipped, so a button held still costs
+// no work.
+template <class Mark>
+void whileHeld(bool released, Mark mark) {
     int lastX = -1, lastY = -1;
     while (!released) {
         updatemouse();
@@ -213,7 +214,7 @@ void stamp(bool released) {
         getmousecoords(mx, my);
         if (mx != lastX || my != lastY) {
             hidemouse();
-            putPattern1(s16(mx - 17), s16(my - 17), 1);
+            mark(mx, my);
             showmouse();
             lastX = mx, lastY = my;
         }
@@ -221,23 +222,18 @@ void stamp(bool released) {
     }
 }
 
-// Tool 14: clears the square of half-width size / 2 around the cursor while
-// the button is held (skipped where it has just been cleared).
+// Tools 11 and 12: a trail of stamps.
+void stamp(bool released) {
+    setmouserange(72, 19, 621, 421);
+    whileHeld(released, [](int mx, int my) { putPattern1(s16(mx - 17), s16(my - 17), 1); });
+}
+
+// Tool 14: clears the square of half-width size / 2 around the cursor.
 void erase(const Press& p, bool released) {
     const int s = p.size / 2;
-    int lastX = -1, lastY = -1;
-    while (!released) {
-        updatemouse();
-        int mx = 0, my = 0;
-        getmousecoords(mx, my);
-        if (mx != lastX || my != lastY) {
-            hidemouse();
-            for (int row = my - s; row < my + s; ++row) SV_scanline(s16(mx - s), s16(mx + s), s16(row), 0);
-            showmouse();
-            lastX = mx, lastY = my;
-        }
-        released = mousebuttonreleased(0) != 0;
-    }
+    whileHeld(released, [s](int mx, int my) {
+        for (int row = my - s; row < my + s; ++row) SV_scanline(s16(mx - s), s16(mx + s), s16(row), 0);
+    });
 }
 
 void spray(const Press& p) {

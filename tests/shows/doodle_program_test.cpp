@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "tests/support/png_read.h"
 #include "tests/support/program_run.h"
+#include "tests/support/settings_files.h"
 
 namespace {
 
@@ -32,17 +33,7 @@ protected:
             copyFromDist(VELMORA_DIST_DIR, name);
     }
     void settings(const std::function<void(SetRecord&, StrRecord&)>& change) {
-        std::ifstream a(dir_ / "VM4A.CFG", std::ios::binary), b(dir_ / "VM4B.CFG", std::ios::binary);
-        unsigned char bytes[kSetRecordBytes];
-        a.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-        SetRecord s{};
-        decodeSetRecord(bytes, sizeof bytes, s);
-        StrRecord t{};
-        b.read(reinterpret_cast<char*>(&t), sizeof t);
-        change(s, t);
-        encodeSetRecord(s, bytes);
-        std::ofstream(dir_ / "VM4A.CFG", std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        std::ofstream(dir_ / "VM4B.CFG", std::ios::binary).write(reinterpret_cast<const char*>(&t), sizeof t);
+        velmora::test::changeSettingFiles(dir_, change);
     }
     ProgramRun velmora4(const std::string& script, const std::string& args = "D", const std::string& env = kHeadless) {
         return run(std::string(VELMORA_DIST_DIR) + "/VELMORA4", env, script, args);
