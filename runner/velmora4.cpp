@@ -5,6 +5,7 @@
 #include "pc/host/host.h"
 #include "runner/runner.h"
 #include "runner/startup.h"
+#include "shows/doodle.h"
 #include "shows/menagerie2.h"
 #include "shows/mirror3.h"
 #include "shows/serenade.h"
@@ -55,7 +56,7 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
             runSettings("VM4MENUS.EXE H");
             firstPass = 1;
             return 'K';
-        case 'D': showNotBuilt("Doodle"); return choice;
+        case 'D': doodle(); return choice;
         case 'E': menagerie2(); return choice;
         case 'I': showNotBuilt("Night and Day"); return choice;
         case 'M': mirror3(); return choice;

@@ -109,7 +109,7 @@ TEST_F(RunnerTest, AMissingSettingsProgramIsReportedAndTheMenuStillAsks) {
 }
 
 TEST_F(RunnerTest, AShowThatIsNotBuiltReportsAndReturnsToTheMenu) {
-    const ProgramRun r = velmora4("D", "1000 shot report.png\n1100 key Enter\n2500 key x\n");
+    const ProgramRun r = velmora4("I", "1000 shot report.png\n1100 key Enter\n2500 key x\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, kBanner);
     Picture p;

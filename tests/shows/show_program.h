@@ -13,6 +13,7 @@
 #include "runner/menu.h"
 #include "tests/support/png_read.h"
 #include "tests/support/program_run.h"
+#include "tests/support/settings_files.h"
 
 namespace velmora::test {
 
@@ -29,19 +30,7 @@ protected:
         for (const char* name : files) copyFromDist(VELMORA_DIST_DIR, name);
     }
     // Changes the shipped settings before a run.
-    void settings(const std::function<void(SetRecord&, StrRecord&)>& change) {
-        std::ifstream a(dir_ / "VM4A.CFG", std::ios::binary), b(dir_ / "VM4B.CFG", std::ios::binary);
-        unsigned char bytes[kSetRecordBytes];
-        a.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-        SetRecord s{};
-        decodeSetRecord(bytes, sizeof bytes, s);
-        StrRecord t{};
-        b.read(reinterpret_cast<char*>(&t), sizeof t);
-        change(s, t);
-        encodeSetRecord(s, bytes);
-        std::ofstream(dir_ / "VM4A.CFG", std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        std::ofstream(dir_ / "VM4B.CFG", std::ios::binary).write(reinterpret_cast<const char*>(&t), sizeof t);
-    }
+    void settings(const std::function<void(SetRecord&, StrRecord&)>& change) { changeSettingFiles(dir_, change); }
     /// VELMORA4 with the show's letter on its command line.
     ProgramRun velmora4(const std::string& script, const std::string& env = kHeadless) {
         return run(std::string(VELMORA_DIST_DIR) + "/VELMORA4", env, script, letter_);
