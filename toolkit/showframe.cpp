@@ -27,6 +27,27 @@ bool showInterrupted() {
     return act != 0 || pc::kbhit();
 }
 
+int16_t showScreenMode(int16_t mode) {
+    switch (mode) {
+        case 0x13:
+        case 0x100:
+        case 0x101:
+        case 0x103:
+        case 0x105:
+            return mode;
+        default:
+            return 0x101;
+    }
+}
+
+int16_t randomPickOtherThan(int16_t n, int16_t previous) {
+    int16_t p;
+    do {
+        p = static_cast<int16_t>(random(n) + 1);
+    } while (p == previous && n > 1);
+    return p;
+}
+
 void advanceShowCounter(int16_t& counter) {
     counter = static_cast<int16_t>(counter + 1);
     if (counter >= 32000) counter = 0;
