@@ -114,6 +114,13 @@ Settings settings() {
     return s;
 }
 
+void measureScreen() {
+    xmax = static_cast<int16_t>(SV_xmax());
+    ymax = static_cast<int16_t>(SV_ymax());
+    xc = static_cast<int16_t>(xmax / 2);
+    yc = static_cast<int16_t>(ymax / 2);
+}
+
 int16_t pickPattern() {
     for (int n = 1; n <= 5; ++n) *patternSwitch(n) = 0;
     previousPick = randomPickOtherThan(5, previousPick);
@@ -317,10 +324,7 @@ int newPrism() {
     using namespace prism;
     modeselector(showScreenMode(setrec.prismScreenMode));
     randomize();
-    xmax = static_cast<int16_t>(SV_xmax());
-    ymax = static_cast<int16_t>(SV_ymax());
-    xc = static_cast<int16_t>(xmax / 2);
-    yc = static_cast<int16_t>(ymax / 2);
+    measureScreen();
     colsetting = 1;
     act = 0;
     SV_setlinewidth(1);

@@ -26,6 +26,9 @@ extern int16_t shiftCounter, clearCounter, palette;
 /// The previous random pick; 1 at the start of a run.
 extern int16_t previousPick;
 
+/// Takes the screen's largest coordinates and centre once the mode is set.
+void measureScreen();
+
 /// The random choice of a pass: switches every pattern off and the one
 /// drawn on (never the previous pick); returns it.
 int16_t pickPattern();

@@ -60,6 +60,13 @@ int16_t* effectSwitch(int p) {
 
 }  // namespace
 
+void measureScreen() {
+    xmax = static_cast<int16_t>(SV_xmax());
+    ymax = static_cast<int16_t>(SV_ymax());
+    cx = static_cast<int16_t>(xmax / 2 - 1);
+    cy = static_cast<int16_t>(ymax / 2 - 1);
+}
+
 void loadMessage() {
     // The field may lack its terminator in a hand-edited file.
     len = static_cast<int16_t>(strnlen(strrec.screenMessageText, kMaxLength));
@@ -341,10 +348,7 @@ Pass runPass() {
 
 int screenMessage2() {
     modeselector(screenMode());
-    xmax = static_cast<int16_t>(SV_xmax());
-    ymax = static_cast<int16_t>(SV_ymax());
-    cx = static_cast<int16_t>(xmax / 2 - 1);
-    cy = static_cast<int16_t>(ymax / 2 - 1);
+    measureScreen();
     if (setrec.messagePaletteShift == 0) startPalette(messagePalette(), 0);
     palette = messagePalette();
     act = 0;

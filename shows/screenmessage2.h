@@ -32,6 +32,8 @@ extern int16_t xTargets[kMaxLength], yPositions[kMaxLength];
 extern char chars[kMaxLength];
 extern int16_t palette, previousPick;
 
+/// Takes the screen's largest coordinates and centre once the mode is set.
+void measureScreen();
 /// Takes the message from the settings and splits it into words.
 void loadMessage();
 void splitWords();
