@@ -1,5 +1,7 @@
 #include "toolkit/showframe.h"
 
+#include <algorithm>
+
 #include "config/config.h"
 #include "draw/sv.h"
 #include "runner/password.h"
@@ -9,9 +11,12 @@ int16_t colsetting = 1;
 int16_t act = 0;
 
 int fadeAndClear() {
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    // A negative delay from a hand-edited file would wait 65 s a step.
+    const int16_t steps = std::clamp<int16_t>(setrec.menuFadeSteps, 0, 32000);
+    const auto delay = static_cast<uint16_t>(std::clamp<int16_t>(setrec.menuFadeDelay, 0, 32000));
+    SV_fadeout(steps, delay);
     SV_clearscreen(0);
-    SV_fadein(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_fadein(steps, delay);
     return 0;
 }
 
