@@ -8,6 +8,8 @@
 #include "shows/doodle.h"
 #include "shows/menagerie2.h"
 #include "shows/mirror3.h"
+#include "shows/newprism.h"
+#include "shows/screenmessage2.h"
 #include "shows/serenade.h"
 #include "shows/timeandspace.h"
 #include "shows/weaver.h"
@@ -60,10 +62,10 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
         case 'E': menagerie2(); return choice;
         case 'I': showNotBuilt("Night and Day"); return choice;
         case 'M': mirror3(); return choice;
-        case 'N': showNotBuilt("Rad Azare"); return choice;
+        case 'N': newPrism(); return choice;
         case 'P': showNotBuilt("PCX Slide Show"); return choice;
         case 'R': serenade(); return choice;
-        case 'S': showNotBuilt("Screen Message"); return choice;
+        case 'S': screenMessage2(); return choice;
         case 'T': timeAndSpace(); return choice;
         case 'W': weaver(); return choice;
         default: return 13;

@@ -1,5 +1,7 @@
 #include "toolkit/showframe.h"
 
+#include <algorithm>
+
 #include "config/config.h"
 #include "draw/sv.h"
 #include "runner/password.h"
@@ -9,9 +11,12 @@ int16_t colsetting = 1;
 int16_t act = 0;
 
 int fadeAndClear() {
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    // A negative delay from a hand-edited file would wait 65 s a step.
+    const int16_t steps = std::clamp<int16_t>(setrec.menuFadeSteps, 0, 32000);
+    const auto delay = static_cast<uint16_t>(std::clamp<int16_t>(setrec.menuFadeDelay, 0, 32000));
+    SV_fadeout(steps, delay);
     SV_clearscreen(0);
-    SV_fadein(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_fadein(steps, delay);
     return 0;
 }
 
@@ -25,6 +30,27 @@ int drawScrnBord(int16_t width) {
 bool showInterrupted() {
     act = static_cast<int16_t>(mousebuttonpressed(0));
     return act != 0 || pc::kbhit();
+}
+
+int16_t showScreenMode(int16_t mode) {
+    switch (mode) {
+        case 0x13:
+        case 0x100:
+        case 0x101:
+        case 0x103:
+        case 0x105:
+            return mode;
+        default:
+            return 0x101;
+    }
+}
+
+int16_t randomPickOtherThan(int16_t n, int16_t previous) {
+    int16_t p;
+    do {
+        p = static_cast<int16_t>(random(n) + 1);
+    } while (p == previous && n > 1);
+    return p;
 }
 
 void advanceShowCounter(int16_t& counter) {

@@ -21,6 +21,12 @@ int drawScrnBord(int16_t width);
 /// One poll of a show's loop: the left button (kept in act), then the
 /// keyboard. True when either asks the show to end.
 bool showInterrupted();
+/// A show's screen mode setting when it is one of the five modes the shows
+/// run in (0x13, 0x100, 0x101, 0x103, 0x105), else 0x101.
+int16_t showScreenMode(int16_t mode);
+/// A random choice among 1..n that is never the previous one: random(n) + 1
+/// drawn again until it differs.
+int16_t randomPickOtherThan(int16_t n, int16_t previous);
 /// Adds one to a show's loop counter; at 32000 it starts again at 0.
 void advanceShowCounter(int16_t& counter);
 

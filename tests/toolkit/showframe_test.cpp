@@ -43,5 +43,18 @@ TEST_F(ShowFrame, FadeAndClearKeepsTheModeAndPalette) {
     EXPECT_EQ(palette(), before);
 }
 
+TEST_F(ShowFrame, FadeAndClearTakesNegativeFadeSettingsAsZero) {
+    bootMode(0x101);
+    setrec.menuFadeSteps = 4;
+    setrec.menuFadeDelay = -1;  // a hand-edited file
+    const uint64_t start = nowMs();
+    fadeAndClear();
+    EXPECT_LT(nowMs() - start, 1000u);
+    setrec.menuFadeSteps = -4;
+    setrec.menuFadeDelay = 10;
+    fadeAndClear();
+    EXPECT_TRUE(inked().empty());
+}
+
 }  // namespace
 }  // namespace velmora::test
