@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include <algorithm>
+
 SetRecord setrec{};
 StrRecord strrec{};
 
@@ -82,4 +84,10 @@ int saveConfigSettings() {
     }
     if (pc::fileReplaceCommit(second) != 0) fail(strFirst ? kSetMessage : kStrMessage);
     return 0;
+}
+
+int16_t menuFadeStepsInRange() { return std::clamp<int16_t>(setrec.menuFadeSteps, 0, 32000); }
+
+uint16_t menuFadeDelayInRange() {
+    return static_cast<uint16_t>(std::clamp<int16_t>(setrec.menuFadeDelay, 0, 32000));
 }

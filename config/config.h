@@ -130,6 +130,12 @@ inline constexpr size_t kStrRecordBytes = 269;
 extern SetRecord setrec;
 extern StrRecord strrec;
 
+/// The step count and step delay of the whole-screen fades as the programs
+/// take them: a hand-edited file's value outside 0..32000 is brought into
+/// that range (a negative delay would otherwise wait 65 s a step).
+int16_t menuFadeStepsInRange();
+uint16_t menuFadeDelayInRange();
+
 /// Loads VM4A.CFG into setrec, then VM4B.CFG into strrec. Only the opens are
 /// checked: a short file fills the front of its record, extra bytes are
 /// ignored. A file that cannot be opened is reported through the program's

@@ -32,7 +32,7 @@ void fadeToTextMode() {
     SV_freeallblocks();
     SV_freeallwinds();
     SV_freeallhimem();
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_fadeout(menuFadeStepsInRange(), menuFadeDelayInRange());
     SV_setgmode(3);
     SV_msecdelay(500);
     pc::clrscr();

@@ -33,7 +33,7 @@ int modeselector(int16_t mode) {
 }
 
 int cleanAndFade() {
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_fadeout(menuFadeStepsInRange(), menuFadeDelayInRange());
     pc::flushStdin();
     if (pc::flushAll() == -1) pc::exitProgram(1);
     if (pc::closeAll() == -1) pc::exitProgram(1);
@@ -41,7 +41,7 @@ int cleanAndFade() {
     if (SV_getgmode() != 0x101) modeselector(0x101);
     SV_setlinemode(0);
     SV_setlinestyle(0);
-    SV_fadein(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_fadein(menuFadeStepsInRange(), menuFadeDelayInRange());
     return 0;
 }
 

@@ -35,7 +35,7 @@ void scanline(int x1, int x2, int y, int colour) {
 }
 
 void fade(const Clear&) {
-    SV_fadeout(setrec.menuFadeSteps, static_cast<uint16_t>(setrec.menuFadeDelay));
+    SV_fadeout(menuFadeStepsInRange(), menuFadeDelayInRange());
     SV_clearscreen(0);
     SV_fadein(0, 0);
 }

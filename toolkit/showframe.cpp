@@ -11,9 +11,8 @@ int16_t colsetting = 1;
 int16_t act = 0;
 
 int fadeAndClear() {
-    // A negative delay from a hand-edited file would wait 65 s a step.
-    const int16_t steps = std::clamp<int16_t>(setrec.menuFadeSteps, 0, 32000);
-    const auto delay = static_cast<uint16_t>(std::clamp<int16_t>(setrec.menuFadeDelay, 0, 32000));
+    const int16_t steps = menuFadeStepsInRange();
+    const uint16_t delay = menuFadeDelayInRange();
     SV_fadeout(steps, delay);
     SV_clearscreen(0);
     SV_fadein(steps, delay);

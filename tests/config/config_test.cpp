@@ -222,3 +222,17 @@ TEST_F(ConfigTest, AKillDuringSavesNeverLeavesAShortOrMixedFile) {
 }
 
 }  // namespace
+
+TEST(FadeSettings, ValuesOutsideTheirRangeAreTakenAsTheNearestInRange) {
+    struct Case {
+        int16_t stored, steps, delay;
+    } const cases[] = {{-1, 0, 0}, {0, 0, 0}, {12, 12, 12}, {32000, 32000, 32000}, {32767, 32000, 32000}};
+    const SetRecord saved = setrec;
+    for (const Case& c : cases) {
+        setrec.menuFadeSteps = c.stored;
+        setrec.menuFadeDelay = c.stored;
+        EXPECT_EQ(menuFadeStepsInRange(), c.steps) << c.stored;
+        EXPECT_EQ(menuFadeDelayInRange(), c.delay) << c.stored;
+    }
+    setrec = saved;
+}
