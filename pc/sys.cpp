@@ -95,8 +95,8 @@ int directorySync() { return dosDirectorySync(machine()); }
 int fileRename(std::string_view from, std::string_view to) { return dosRename(machine(), from, to); }
 
 int runCommand(std::string_view commandLine) { return dosRunCommand(machine(), commandLine); }
-int spawnProgram(std::string_view program, const std::vector<std::string>& args) {
-    return dosSpawn(machine(), program, args);
+int spawnProgram(std::string_view program, const std::vector<std::string>& args, bool sayMissing) {
+    return dosSpawn(machine(), program, args, sayMissing);
 }
 std::string getEnv(std::string_view name) { return dosGetEnv(machine(), name); }
 
