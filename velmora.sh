@@ -5,12 +5,16 @@
 #   ./velmora.sh systest [ARGS] the same, but start the system test VM4TEST
 #   ./velmora.sh test           install what is missing, build, run every test
 #   ./velmora.sh test --sanitize   the same in a separate build with ASan and UBSan
+#   ./velmora.sh build --release gcc|clang   only build everything as Release (-O3)
+#                               with that compiler, in build-release-gcc|clang
 #   ./velmora.sh setup          only install what is missing
+#
+# Every build here treats compiler warnings as errors (VELMORA_WERROR).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
   console-setup-linux
   googletest libgtest-dev libbenchmark-dev
@@ -34,7 +38,7 @@ setup() {
 
 build() {  # build DIR [cmake options...]
   local dir="$1"; shift
-  cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$here" -B "$dir" -G Ninja -DVELMORA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir"
 }
 
@@ -67,7 +71,21 @@ case "$cmd" in
       build "$here/build"
       ctest --test-dir "$here/build" --output-on-failure -j2
     fi ;;
+  build)
+    compiler="${2:-}"
+    case "$compiler" in
+      gcc) cc=gcc; cxx=g++ ;;
+      clang) cc=clang; cxx=clang++ ;;
+      *) cc="" ;;
+    esac
+    if [ "${1:-}" != "--release" ] || [ -z "$cc" ]; then
+      echo "usage: $0 build --release gcc|clang" >&2
+      exit 2
+    fi
+    setup
+    build "$here/build-release-$compiler" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" ;;
   *)
-    echo "usage: $0 run [ARGS] | systest [ARGS] | test [--sanitize] | setup" >&2
+    echo "usage: $0 run [ARGS] | systest [ARGS] | test [--sanitize] | build --release gcc|clang | setup" >&2
     exit 2 ;;
 esac

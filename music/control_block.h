@@ -16,6 +16,12 @@ inline constexpr size_t kBlockOffset = 18;
 inline constexpr size_t kBlockBytes = 25;
 /// Where the installing player puts the song buffer, from the handler entry.
 inline constexpr uint16_t kBufferOffset = 64;
+/// In the handler image past the block, from the handler entry: the length
+/// of the song data last loaded into the buffer, a little-endian word. Whoever
+/// loads a song writes it, and zeroes the buffer past the song, while
+/// CMD_LOADING stands; the player reads no further than that length.
+inline constexpr size_t kSongLengthOffset = 44;
+static_assert(kSongLengthOffset >= kBlockOffset + kBlockBytes && kSongLengthOffset + 2 <= kBufferOffset);
 
 inline constexpr uint8_t CMD_NONE = 0x00;
 inline constexpr uint8_t CMD_LOADING = 0x58;  // 'X'
@@ -24,6 +30,9 @@ inline constexpr uint8_t CMD_STOP = 0x57;     // 'W'
 inline constexpr uint8_t CMD_FINISH = 0x5A;   // 'Z'
 inline constexpr uint8_t CMD_REPEAT = 0x52;   // 'R'
 inline constexpr uint8_t CMD_VOLUME = 0x56;   // 'V'
+/// Left in the command byte by a finished player that has begun to remove
+/// itself: a song change that comes later must not load into it.
+inline constexpr uint8_t kPlayerLeaving = 0xFF;
 
 /// The 25-byte control block (words little-endian, as on the PC). Fields
 /// that the player and a client may touch at the same moment are read and
@@ -49,6 +58,27 @@ inline void storeCommand(PlayerControlBlock* b, uint8_t c) { std::atomic_ref<uin
 /// has written another command since, which then stays for the player.
 inline bool clearCommandIf(PlayerControlBlock* b, uint8_t handled) {
     return std::atomic_ref<uint8_t>(b->command).compare_exchange_strong(handled, CMD_NONE);
+}
+/// A client's command, written unless the player has begun to leave (false:
+/// nothing was written, and the player is gone shortly). A command written
+/// before the player acted on the last one replaces it.
+inline bool postCommand(PlayerControlBlock* b, uint8_t c) {
+    std::atomic_ref<uint8_t> command(b->command);
+    uint8_t seen = command.load();
+    do {
+        if (seen == kPlayerLeaving) return false;
+    } while (!command.compare_exchange_weak(seen, c));
+    return true;
+}
+/// A finished player's claim to leave: false while a song change is being
+/// loaded (CMD_LOADING) or waits to be played (CMD_RESTART), which keep it.
+inline bool claimLeaving(PlayerControlBlock* b) {
+    std::atomic_ref<uint8_t> command(b->command);
+    uint8_t seen = command.load();
+    do {
+        if (seen == CMD_LOADING || seen == CMD_RESTART) return false;
+    } while (!command.compare_exchange_weak(seen, kPlayerLeaving));
+    return true;
 }
 inline int16_t loadVolume(PlayerControlBlock* b) { return std::atomic_ref<int16_t>(b->volume).load(); }
 inline void storeVolume(PlayerControlBlock* b, int16_t v) { std::atomic_ref<int16_t>(b->volume).store(v); }

@@ -100,7 +100,12 @@ bool readMagic(std::FILE* f) {
     return std::fread(magic, 1, 3, f) == 3 && std::memcmp(magic, kSongMagic, 3) == 0;
 }
 
-void changeSong(const MelodrixArgs& a, const pc::HandlerImage& image) {
+// The resident player turned out to be leaving: it is as good as gone.
+constexpr int kPlayerGone = -1;
+
+// Changes the song of the resident player; kPlayerGone (nothing said) when
+// the player is leaving.
+int changeSong(const MelodrixArgs& a, const pc::HandlerImage& image) {
     PlayerControlBlock* block = blockOf(image);
     storeVolume(block, a.volumeGiven ? a.volume : -1);
     storeRepeat(block, a.repeat ? 1 : -1);
@@ -108,48 +113,43 @@ void changeSong(const MelodrixArgs& a, const pc::HandlerImage& image) {
     std::FILE* f = pc::fileOpen(name, "rb");
     if (f == nullptr) {
         say(a, "%s not found\n", name.c_str());
-        return;
+        return 0;
     }
     const uint16_t length = dataLengthOf(f);
     // The block may have been scribbled on: the data must land inside the image.
     const bool fits = length <= block->bufferSize && block->bufferOffset + size_t{length} <= image.bytes;
+    int result = 0;
     if (!readMagic(f)) {
         say(a, "File NOT valid *.SYP file\n");
     } else if (!fits) {
         say(a, "Error: File Larger than Working Buffer Size\n");
     } else {
         std::fseek(f, kSongHeaderBytes, SEEK_SET);
-        storeCommand(block, CMD_LOADING);
-        const size_t got = std::fread(image.entry + block->bufferOffset, 1, length, f);
-        (void)got;  // a short read leaves the rest of the buffer as it was, as DOS's read does
-        storeCommand(block, CMD_RESTART);
-        say(a, "Music Changed\n");
+        result = loadSong(image, f, length) ? 0 : kPlayerGone;
+        if (result == 0) say(a, "Music Changed\n");
     }
     pc::fileClose(f);
+    return result;
+}
+
+// Sends a command and says so; kPlayerGone (nothing said) when the player is leaving.
+int command(const MelodrixArgs& a, PlayerControlBlock* block, uint8_t c, const char* message) {
+    if (!postCommand(block, c)) return kPlayerGone;
+    say(a, message);
+    return 0;
 }
 
 int controlResident(const MelodrixArgs& a, const pc::HandlerImage& image) {
     PlayerControlBlock* block = blockOf(image);
-    if (a.finish) {
-        storeCommand(block, CMD_FINISH);
-        say(a, "Finishing Music\n");
-    } else if (a.quit) {
-        storeCommand(block, CMD_STOP);
-        say(a, "Music Stopped\n");
-    } else if (!a.fileArg.empty()) {
-        changeSong(a, image);
-    } else if (a.repeat) {
-        storeCommand(block, CMD_REPEAT);
-        say(a, "Repeat Flag Set\n");
-    } else if (a.volumeGiven) {
+    if (a.finish) return command(a, block, CMD_FINISH, "Finishing Music\n");
+    if (a.quit) return command(a, block, CMD_STOP, "Music Stopped\n");
+    if (!a.fileArg.empty()) return changeSong(a, image);
+    if (a.repeat) return command(a, block, CMD_REPEAT, "Repeat Flag Set\n");
+    if (a.volumeGiven) {
         storeVolume(block, a.volume);
-        storeCommand(block, CMD_VOLUME);
-        say(a, "Volume Changed\n");
-    } else if (a.bufferGiven || a.setupGiven) {
-        say(a, "Invalid time to use switch\n");
-    } else {
-        say(a, "No valid parameters given\n");
+        return command(a, block, CMD_VOLUME, "Volume Changed\n");
     }
+    say(a, a.bufferGiven || a.setupGiven ? "Invalid time to use switch\n" : "No valid parameters given\n");
     return 0;
 }
 
@@ -159,7 +159,7 @@ void readSoundSettings(const MelodrixArgs& a) {
     if (f == nullptr && (!a.messagesOff || a.setupGiven)) {
         std::vector<std::string> args;
         if (a.setupGiven) args.push_back(a.setupText);
-        const int code = pc::spawnProgram("setup.exe", args);
+        const int code = pc::spawnProgram("setup.exe", args, !a.messagesOff);
         if (!a.messagesOff && code == 0) {
             pc::clrscr();
             printBanner();
@@ -210,8 +210,8 @@ int install(const MelodrixArgs& a) {
     }
     std::fseek(f, kSongHeaderBytes, SEEK_SET);
     const size_t got = std::fread(image.entry + kBufferOffset, 1, length, f);
-    (void)got;
     pc::fileClose(f);
+    setSongLength(image, static_cast<uint16_t>(got));
 
     PlayerControlBlock* block = blockOf(image);
     std::memcpy(block->signature, kSignature, kSignatureBytes);
@@ -223,6 +223,7 @@ int install(const MelodrixArgs& a) {
     controlBlock = block;
     songBuffer = image.entry + kBufferOffset;
     songBufferSize = size;
+    songLength = image.entry + kSongLengthOffset;
 
     readSoundSettings(a);
     if (setupSound() != 0) {
@@ -416,9 +417,16 @@ int melodrixMain(int argc, char** argv) {
     const MelodrixArgs a = parseMelodrixArgs(argc, argv);
     if (!a.messagesOff || a.help) printBanner();
     if (a.help) return 0;
-    const pc::HandlerImage image = pc::readVector(pc::machine(), pc::kTimerTickInterrupt);
-    if (hasSignature(image)) return controlResident(a, image);
-    return install(a);
+    // A player that is leaving is waited for, then treated as absent.
+    for (;;) {
+        const pc::HandlerImage image = pc::readVector(pc::machine(), pc::kTimerTickInterrupt);
+        if (!hasSignature(image)) return install(a);
+        if (loadCommand(blockOf(image)) != kPlayerLeaving) {
+            const int code = controlResident(a, image);
+            if (code != kPlayerGone) return code;
+        }
+        pc::delay(1);
+    }
 }
 
 }  // namespace music

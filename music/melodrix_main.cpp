@@ -2,4 +2,5 @@
 #include "music/melodrix.h"
 #include "pc/host/host.h"
 
-int main(int argc, char** argv) { return pc::host::start(argc, argv, music::melodrixMain); }
+// It never sets a graphics mode: no window, even where a display is at hand.
+int main(int argc, char** argv) { return pc::host::start(argc, argv, music::melodrixMain, pc::host::Screen::TextOnly); }

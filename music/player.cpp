@@ -15,6 +15,7 @@ SoundCardSettings soundCardSettings;
 PlayerControlBlock* controlBlock = nullptr;
 uint8_t* songBuffer = nullptr;
 uint16_t songBufferSize = 0;
+const uint8_t* songLength = nullptr;
 
 namespace {
 
@@ -25,8 +26,13 @@ MidiOut gMidiOut = fmMessage;
 uint8_t gSong[kMaxSongBytes];
 uint16_t gSongBytes = 0;
 
+// The song as loaded: no byte past its recorded length, whatever the
+// buffer holds beyond it.
 void takeSong() {
-    gSongBytes = songBuffer != nullptr ? std::min<uint16_t>(songBufferSize, kMaxSongBytes) : 0;
+    uint16_t bytes = songBuffer != nullptr ? std::min<uint16_t>(songBufferSize, kMaxSongBytes) : 0;
+    if (songLength != nullptr)
+        bytes = std::min<uint16_t>(bytes, static_cast<uint16_t>(songLength[0] | songLength[1] << 8));
+    gSongBytes = bytes;
     if (gSongBytes > 0) std::memcpy(gSong, songBuffer, gSongBytes);
 }
 
@@ -101,6 +107,7 @@ void resetPlayer() {
     controlBlock = nullptr;
     songBuffer = nullptr;
     songBufferSize = 0;
+    songLength = nullptr;
     gSongBytes = 0;
 }
 
@@ -218,8 +225,9 @@ bool playbackStep() {
         }
         --t.ticksLeft;
     }
-    // A song whose every track has ended stops, rather than stay silent forever.
-    return active > 0 && ended == active;
+    // A song with no track left to play stops, rather than keep a silent
+    // player resident: every track has ended, or it had none to begin with.
+    return ended == active;
 }
 
 void silenceSounding() {
@@ -254,11 +262,15 @@ void timerTick() {
     }
 }
 
+// A finished player leaves, unless a song change has begun to load
+// (CMD_LOADING) or waits to be played (CMD_RESTART): the next tick revives
+// the player for it. Once the player has claimed its leave in the command
+// byte, a song change that comes later finds it leaving and starts a new
+// player instead of loading into this one.
 void dosIdle() {
-    if (playFinished == 1 && pc::vectorIsOurs()) {
-        if (controlBlock != nullptr) storeCommand(controlBlock, CMD_NONE);  // the player is leaving
-        pc::removeResident();
-    }
+    if (playFinished != 1 || !pc::vectorIsOurs()) return;
+    if (controlBlock != nullptr && !claimLeaving(controlBlock)) return;
+    pc::removeResident();
 }
 
 }  // namespace music

@@ -3,12 +3,14 @@
 // and the player's timer-tick and idle handlers.
 //
 // Songs come from the buffer in the player's handler image, where clients
-// load them. The player takes a private copy of it whenever a song starts,
-// and every read of the copy stays within the buffer size the player chose
-// itself: a track table entry that points outside it, or an event stream
-// that runs off its end, ends that track (its sounding notes are released
-// and it plays no more; the song stops when no track is left). Command
-// bytes and values from the control block are checked before they act.
+// load them. The player takes a private copy of the song whenever it starts:
+// the length the loader recorded beside the block, within the buffer size
+// the player chose itself. Every read stays within that copy: a track table
+// entry that points outside it, or an event stream that runs off its end,
+// ends that track (its sounding notes are released and it plays no more).
+// A song with no track left to play stops, as one that reached its end
+// does, and the player then leaves. Command bytes and values from the
+// control block are checked before they act.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +40,13 @@ extern uint8_t repeatNow;
 extern uint8_t repeatDefault;
 extern int16_t volumeDefault;
 extern SoundCardSettings soundCardSettings;
-/// The control block and the song buffer in the handler image, and the
-/// buffer size chosen at installation.
+/// The control block and the song buffer in the handler image, the buffer
+/// size chosen at installation, and the loaders' length word beside the
+/// block (null: the song fills the buffer).
 extern PlayerControlBlock* controlBlock;
 extern uint8_t* songBuffer;
 extern uint16_t songBufferSize;
+extern const uint8_t* songLength;
 
 /// Where the player's MIDI messages go: the synthesiser's message entry
 /// unless tests set another.

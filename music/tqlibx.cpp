@@ -13,11 +13,10 @@ pc::HandlerImage findPlayer() {
     return hasSignature(image) ? image : pc::HandlerImage{};
 }
 
+// A player that has begun to leave refuses commands: it counts as none.
 int16_t sendCommand(uint8_t command) {
     PlayerControlBlock* block = tq_in_mem();
-    if (block == nullptr) return 1;
-    storeCommand(block, command);
-    return 0;
+    return block != nullptr && postCommand(block, command) ? 0 : 1;
 }
 
 }  // namespace
@@ -33,41 +32,38 @@ int16_t tq_play(const char* name, int16_t volume, int16_t repeat) {
     file += ".SYP";
 
     const pc::HandlerImage image = findPlayer();
-    if (!image) {
-        const std::vector<std::string> args = {file, "/V:" + std::to_string(volume), repeat != 0 ? "/R" : " ", "/M",
-                                               "/A"};
-        return pc::spawnProgram("MELODRIX.EXE", args) < 0 ? 1 : 0;
-    }
-    PlayerControlBlock* block = blockOf(image);
-    const uint16_t offset = block->bufferOffset;
-    const uint16_t size = block->bufferSize;
-    storeVolume(block, volume);
-    storeRepeat(block, repeat);
-    std::FILE* f = pc::fileOpen(file, "rb");
-    if (f == nullptr) return 1;
-    std::fseek(f, 0, SEEK_END);
-    const uint16_t length = static_cast<uint16_t>((std::ftell(f) - kSongHeaderBytes) & 0xFFFF);
-    std::fseek(f, 0, SEEK_SET);
-    char magic[3] = {};
-    const bool isSong = std::fread(magic, 1, 3, f) == 3 && std::memcmp(magic, kSongMagic, 3) == 0;
-    // The buffer must also lie inside the player's image, whatever the block says.
-    if (!isSong || length > size || offset + size_t{length} > image.bytes) {
+    if (image) {
+        PlayerControlBlock* block = blockOf(image);
+        const uint16_t offset = block->bufferOffset;
+        const uint16_t size = block->bufferSize;
+        storeVolume(block, volume);
+        storeRepeat(block, repeat);
+        std::FILE* f = pc::fileOpen(file, "rb");
+        if (f == nullptr) return 1;
+        std::fseek(f, 0, SEEK_END);
+        const uint16_t length = static_cast<uint16_t>((std::ftell(f) - kSongHeaderBytes) & 0xFFFF);
+        std::fseek(f, 0, SEEK_SET);
+        char magic[3] = {};
+        const bool isSong = std::fread(magic, 1, 3, f) == 3 && std::memcmp(magic, kSongMagic, 3) == 0;
+        // The buffer must also lie inside the player's image, whatever the block says.
+        if (!isSong || length > size || offset + size_t{length} > image.bytes) {
+            pc::fileClose(f);
+            return 1;
+        }
+        std::fseek(f, kSongHeaderBytes, SEEK_SET);
+        const bool loaded = loadSong(image, f, length);
         pc::fileClose(f);
-        return 1;
+        if (loaded) return 0;
+        // The player was leaving: MELODRIX waits until it has gone and installs anew.
     }
-    std::fseek(f, kSongHeaderBytes, SEEK_SET);
-    storeCommand(block, CMD_LOADING);
-    const size_t got = std::fread(image.entry + offset, 1, length, f);
-    (void)got;
-    storeCommand(block, CMD_RESTART);
-    pc::fileClose(f);
-    return 0;
+    const std::vector<std::string> args = {file, "/V:" + std::to_string(volume), repeat != 0 ? "/R" : " ", "/M", "/A"};
+    return pc::spawnProgram("MELODRIX.EXE", args) < 0 ? 1 : 0;
 }
 
 int16_t tq_off() {
     PlayerControlBlock* block = tq_in_mem();
     if (block == nullptr) return 1;
-    storeCommand(block, CMD_STOP);
+    postCommand(block, CMD_STOP);  // refused only by a player already leaving
     // The player removes itself at its next idle call once stopped.
     while (tq_in_mem() != nullptr) {
         while (pc::kbhit()) {
@@ -85,8 +81,7 @@ int16_t tq_volume(int16_t volume) {
     PlayerControlBlock* block = tq_in_mem();
     if (block == nullptr) return 1;
     storeVolume(block, volume);
-    storeCommand(block, CMD_VOLUME);
-    return 0;
+    return postCommand(block, CMD_VOLUME) ? 0 : 1;
 }
 
 int16_t tq_setup(const char* text, int16_t force) {

@@ -417,12 +417,13 @@ std::string resolveProgram(std::string_view program) {
     return {};
 }
 
-int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string>& args) {
-    const std::string path = resolveProgram(program);
-    if (path.empty()) {
-        consoleWrite(m, "Bad command or file name\r\n");
+int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string>& args, bool sayMissing) {
+    auto missing = [&] {
+        if (sayMissing) consoleWrite(m, "Bad command or file name\r\n");
         return -1;
-    }
+    };
+    const std::string path = resolveProgram(program);
+    if (path.empty()) return missing();
     std::fflush(nullptr);
     std::vector<std::string> argvStore;
     argvStore.push_back(upper(program));
@@ -432,10 +433,7 @@ int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string
     argv.push_back(nullptr);
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid < 0) {
-        consoleWrite(m, "Bad command or file name\r\n");
-        return -1;
-    }
+    if (pid < 0) return missing();
     if (pid == 0) {
         // The child dies with its parent, so no program outlives the run.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -448,10 +446,7 @@ int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string
         if (errno != EINTR) return -1;
     }
     if (WIFEXITED(status)) {
-        if (WEXITSTATUS(status) == 127) {
-            consoleWrite(m, "Bad command or file name\r\n");
-            return -1;
-        }
+        if (WEXITSTATUS(status) == 127) return missing();
         return WEXITSTATUS(status);
     }
     return -1;

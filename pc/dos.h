@@ -85,8 +85,9 @@ bool dosNameMatches(std::string_view pattern, std::string_view name);
 /// same machine; the caller waits. Returns its exit code, or -1 after
 /// printing "Bad command or file name" when it cannot be found or started.
 int dosRunCommand(Machine& m, std::string_view commandLine);
-/// Runs a program with an argument list (PATH search as above).
-int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string>& args);
+/// Runs a program with an argument list (PATH search as above); -1 when it
+/// cannot be found or started, said on the console only if `sayMissing`.
+int dosSpawn(Machine& m, std::string_view program, const std::vector<std::string>& args, bool sayMissing = true);
 /// The host path a program name resolves to, or empty.
 std::string resolveProgram(std::string_view program);
 /// The directory holding this process's executable.

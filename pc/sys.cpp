@@ -109,8 +109,8 @@ int fileReplaceCommit(DosReplacement& r) { return dosReplaceCommit(machine(), r)
 void fileReplaceAbandon(DosReplacement& r) { dosReplaceAbandon(machine(), r); }
 
 int runCommand(std::string_view commandLine) { return dosRunCommand(machine(), commandLine); }
-int spawnProgram(std::string_view program, const std::vector<std::string>& args) {
-    return dosSpawn(machine(), program, args);
+int spawnProgram(std::string_view program, const std::vector<std::string>& args, bool sayMissing) {
+    return dosSpawn(machine(), program, args, sayMissing);
 }
 std::string getEnv(std::string_view name) { return dosGetEnv(machine(), name); }
 

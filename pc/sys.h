@@ -78,7 +78,9 @@ void fileReplaceAbandon(DosReplacement& r);
 
 // Programs and the environment.
 int runCommand(std::string_view commandLine);
-int spawnProgram(std::string_view program, const std::vector<std::string>& args);
+/// -1 when the program cannot be found or started, which the console says
+/// ("Bad command or file name") unless `sayMissing` is false.
+int spawnProgram(std::string_view program, const std::vector<std::string>& args, bool sayMissing = true);
 std::string getEnv(std::string_view name);
 /// Ends the program with an exit code, flushing its files.
 [[noreturn]] void exitProgram(int code);

@@ -36,6 +36,15 @@ struct Failure {
 
 [[noreturn]] void fail(int line, const std::string& what) { throw Failure{"line " + std::to_string(line) + ": " + what}; }
 
+// 'word', quoted for a message. Built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on a literal + std::string temporary here.
+std::string quoted(std::string_view word) {
+    std::string q(1, '\'');
+    q.append(word);
+    q.push_back('\'');
+    return q;
+}
+
 int toInt(std::string_view s, int line, const std::string& what) {
     int v = 0;
     const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -113,7 +122,7 @@ public:
 private:
     int pitch(std::string_view w) {
         static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
-        if (w.empty() || w[0] < 'a' || w[0] > 'g') fail(line_, "'" + std::string(w) + "' is not a note");
+        if (w.empty() || w[0] < 'a' || w[0] > 'g') fail(line_, quoted(w) + " is not a note");
         int semis = kSteps[w[0] - 'a'];
         size_t i = 1;
         for (; i < w.size() && (w[i] == '#' || w[i] == 'b'); ++i) semis += w[i] == '#' ? 1 : -1;

@@ -119,7 +119,7 @@ std::string parseHostOptions(int argc, char** argv, HostOptions& out) {
     return {};
 }
 
-int start(int argc, char** argv, ProgramMain programMain) {
+int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     installSoundBackends();
     if (const char* fdText = std::getenv(kMachineFdVariable); fdText != nullptr && *fdText != 0) {
         return runOnInheritedMachine(std::atoi(fdText), argc, argv, programMain);
@@ -148,7 +148,7 @@ int start(int argc, char** argv, ProgramMain programMain) {
     }
 
     std::unique_ptr<Window> window;
-    if (options.display == Display::Window) {
+    if (options.display == Display::Window && screen == Screen::Graphics) {
         window = Window::open(options.stretch, profile.refreshHz, error);
         if (!window) {
             std::fprintf(stderr,

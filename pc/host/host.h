@@ -17,8 +17,13 @@ namespace pc::host {
 
 using ProgramMain = int (*)(int argc, char** argv);
 
+/// What a program shows. One that never sets a graphics mode (the resident
+/// music player) has nothing to show in a window: its host runs headless
+/// whatever the display setting, so it runs where there is no display.
+enum class Screen { Graphics, TextOnly };
+
 /// Runs `programMain` as described above; returns the exit code for main.
-int start(int argc, char** argv, ProgramMain programMain);
+int start(int argc, char** argv, ProgramMain programMain, Screen screen = Screen::Graphics);
 
 enum class Display { Window, Headless };
 

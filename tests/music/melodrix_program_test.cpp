@@ -175,29 +175,60 @@ TEST_F(MelodrixProgramTest, RepeatSwitchKeepsASongGoingPastItsEnd) {
     EXPECT_EQ(log, "exit 0 after _ ms\nexit 0 after _ ms\nplayer\ntq_off 0\n");
 }
 
-TEST_F(MelodrixProgramTest, StopReachesAPlayerWithNoTrackSoundingOrInALongGroup) {
-    std::vector<uint8_t> empty = songData({{0, 120, {69, 0, 4, 2}}});
-    empty[0] = empty[1] = 0;  // no track to play: the player sits silent with no group to end
-    writeSyp(path("EMPTY.SYP"), empty);
+TEST_F(MelodrixProgramTest, StopReachesAPlayerInALongGroup) {
     writeSyp(path("LONG.SYP"), songData({{0, 120, {69, 0, 0, 2}}}));  // duration 0: 65536 ticks
     struct Case {
-        std::string song, stop, stopLog;
+        std::string stop, stopLog;
     } cases[] = {
-        {"empty", "run:MELODRIX.EXE+/Q+/M gone", "exit 0 after _ ms\ngone after _ ms\n"},
-        {"empty", "off", "tq_off 0\n"},
-        {"long", "run:MELODRIX.EXE+/Q+/M gone", "exit 0 after _ ms\ngone after _ ms\n"},
-        {"long", "off", "tq_off 0\n"},
+        {"run:MELODRIX.EXE+/Q+/M gone", "exit 0 after _ ms\ngone after _ ms\n"},
+        {"off", "tq_off 0\n"},
     };
     for (const Case& c : cases) {
-        std::string log = client("run:MELODRIX.EXE+" + c.song + "+/R+/M wait:300 inmem " + c.stop + " inmem",
-                                 env("audio=none"));
+        std::string log = client("run:MELODRIX.EXE+long+/R+/M wait:300 inmem " + c.stop + " inmem", env("audio=none"));
         const std::vector<int> times = takeTimes(log);
-        EXPECT_EQ(log, "exit 0 after _ ms\nplayer\n" + c.stopLog + "none\n") << c.song << " " << c.stop;
+        EXPECT_EQ(log, "exit 0 after _ ms\nplayer\n" + c.stopLog + "none\n") << c.stop;
         if (c.stop != "off") {
-            ASSERT_EQ(times.size(), 3u) << c.song;
-            EXPECT_LE(times[2], 2 * 55 + 1) << c.song << ": the stop acts at the player's next tick";
+            ASSERT_EQ(times.size(), 3u);
+            EXPECT_LE(times[2], 2 * 55 + 1) << "the stop acts at the player's next tick";
         }
-        EXPECT_FALSE(vectorExists()) << c.song << " " << c.stop;
+        EXPECT_FALSE(vectorExists()) << c.stop;
+    }
+}
+
+// A player whose song has nothing left to play leaves as a finished one
+// does, repeat or not, instead of staying resident in silence.
+TEST_F(MelodrixProgramTest, APlayerWithNothingLeftToPlayLeavesByItself) {
+    std::vector<uint8_t> empty = songData({{0, 120, {69, 0, 4, 2}}});
+    empty[0] = empty[1] = 0;  // no track to play
+    writeSyp(path("EMPTY.SYP"), empty);
+    writeSyp(path("NOEND.SYP"), songData({{0, 120, {69, 0, 4}}}));  // its buffer holds zeros past the song
+    for (const std::string song : {"empty", "noend"}) {
+        std::string log = client("run:MELODRIX.EXE+" + song + "+/R+/M wait:1000 inmem", env("audio=none"));
+        takeTimes(log);
+        EXPECT_EQ(log, "exit 0 after _ ms\nnone\n") << song;
+        EXPECT_FALSE(vectorExists()) << song;
+    }
+}
+
+// The buffer keeps the size of the first song; a shorter one loaded into it
+// plays its own bytes only. HALF.SYP's one group runs off its end, where the
+// first song's groups of note 69 lie in the buffer: the track ends there,
+// and with it the song.
+TEST_F(MelodrixProgramTest, AChangeToAShorterSongPlaysOnlyThatSong) {
+    writeSyp(path("HALF.SYP"), songData({{0, 250, {76, 0, 4}}}));
+    struct Case {
+        std::string change, said;
+    } cases[] = {{"run:MELODRIX.EXE+half+/M", "exit 0 after _ ms\n"}, {"play:half:255:1", "tq_play 0\n"}};
+    for (const auto& [change, said] : cases) {
+        std::string log = client("run:MELODRIX.EXE+first+/R+/M wait:1000 " + change + " wait:1000 inmem", env());
+        takeTimes(log);
+        EXPECT_EQ(log, "exit 0 after _ ms\n" + said + "none\n") << change << ": the player has left";
+        Wav wav;
+        ASSERT_TRUE(readWav(path("music.wav"), wav));
+        const int16_t* s = wav.samples.data();
+        EXPECT_NEAR(pitchOf(s + at(0.2), at(0.5), 44100), kA4, 2.0) << change;
+        EXPECT_NEAR(pitchOf(s + at(1.02), at(0.18), 44100), kE5, 2.0) << change << ": the new song";
+        EXPECT_LT(wav.samples.size(), at(1.8)) << change << ": four ticks of it, then half a second of release";
     }
 }
 
@@ -309,16 +340,19 @@ TEST_F(MelodrixProgramTest, FinishIsIgnoredUnderMessageSuppressAndTheSongPlaysTo
 
 TEST_F(MelodrixProgramTest, NoSoundCardMeansNothingStaysResident) {
     struct Case {
-        std::string machine, env, out;
+        std::string args, machine, env, out;
     } cases[] = {
         // No BLASTER, no sound.cfg: the set-up program is looked for (there is none), then 220h is tried.
-        {"sb=none audio=none", "", kBanner + "\nBad command or file name\nUnable to Setup Sound Blaster\n"},
+        {"first", "sb=none audio=none", "", kBanner + "\nBad command or file name\nUnable to Setup Sound Blaster\n"},
+        // The same under /M, where /S: still asks for the set-up program: not a word.
+        {"first /M /S:x", "sb=none audio=none", "", ""},
         // The card is at 220h, the variable says 240h.
-        {"audio=none", "BLASTER='A240 I5 D1 T3'", kBanner + "\nUnable to Setup Sound Blaster\n"},
+        {"first", "audio=none", "BLASTER='A240 I5 D1 T3'", kBanner + "\nUnable to Setup Sound Blaster\n"},
     };
     for (const auto& c : cases) {
-        const ProgramRun r = melodrix("first", env(c.machine) + " " + c.env);
-        EXPECT_EQ(r.out, c.out) << c.machine;
+        const ProgramRun r = melodrix(c.args, env(c.machine) + " " + c.env);
+        EXPECT_EQ(r.exitCode, 0) << c.args;
+        EXPECT_EQ(r.out, c.out) << c.args << " " << c.machine;
         EXPECT_FALSE(vectorExists());
     }
     // A BLASTER value with a bad port falls back to sound.cfg, here pointing at the card.
@@ -327,6 +361,21 @@ TEST_F(MelodrixProgramTest, NoSoundCardMeansNothingStaysResident) {
     const ProgramRun r = melodrix("first /R", real + " BLASTER='A300 I5 D1'");
     EXPECT_EQ(r.out, kBanner + "\nPlaying FIRST.SYP\n");
     EXPECT_TRUE(vectorExists());
+}
+
+// Started from a shell where there is no display and none is asked for:
+// the player never draws, so it needs no window.
+TEST_F(MelodrixProgramTest, RunsWhereThereIsNoDisplay) {
+    const std::string noDisplay =
+        "-u WAYLAND_DISPLAY -u VELMORA_DISPLAY VELMORA_CLOCK=virtual VELMORA_VECTORS=" + tag_ +
+        " VELMORA_MACHINE=audio=wav:music.wav";
+    const ProgramRun r = melodrix("short", noDisplay);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, kBanner + "\nPlaying SHORT.SYP\n");
+    ASSERT_TRUE(waitUntilGone());
+    Wav wav;
+    ASSERT_TRUE(readWav(path("music.wav"), wav));
+    EXPECT_NEAR(pitchOf(wav.samples.data() + at(0.05), at(0.2), 44100), kA4, 2.0);
 }
 
 // Separate shell commands, real clock: the player outlives the command that

@@ -2,19 +2,27 @@
 // songs: rests, track ends with and without repeat, volume, the commands of
 // the control block, and songs whose offsets and streams leave their data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "music/fmsynth.h"
 #include "music/player.h"
+#include "music/player_image.h"
+#include "pc/machine.h"
+#include "pc/resident.h"
 #include "tests/music/song_fixture.h"
 
 namespace {
 
 using namespace music;
+using velmora::test::repeated;
 using velmora::test::songData;
 
 std::vector<std::string> gTrace;
@@ -142,15 +150,12 @@ TEST_F(PlaybackTest, StopActsAtTheNextTickAndSilencesWhatSounds) {
 // Songs where no group boundary comes for a long time, or ever: the stop
 // must not wait for one.
 TEST_F(PlaybackTest, StopNeedsNoGroupBoundary) {
-    std::vector<uint8_t> noTrack = songData({{0, 100, {60, 0, 2, 2}}});
-    noTrack[0] = noTrack[1] = 0;
     struct Case {
         const char* what;
         std::vector<uint8_t> song;
         int ticksBefore;
         Trace trace;
     } cases[] = {
-        {"no playable track", noTrack, 20, {}},
         {"a group of 65536 ticks", songData({{0, 100, {60, 0, 0, 2}}}), 3, {"0 on 0 60 100", "3 off 0 60 100"}},
         {"a group of 127 ticks", songData({{0, 100, {60, 0, 127, 2}}}), 1, {"0 on 0 60 100", "1 off 0 60 100"}},
         {"a rest of 100 ticks", songData({{0, 100, {60, 0, 1, 0, 100, 2}}}), 5, {"0 on 0 60 100", "1 off 0 60 100"}},
@@ -270,14 +275,14 @@ TEST_F(PlaybackTest, UnknownCommandByteIsClearedWithoutEffect) {
     EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "1 off 0 60 100", "1 on 0 62 100"}));
 }
 
-TEST_F(PlaybackTest, FirstEntryWithOffsetZeroPlaysNothing) {
+TEST_F(PlaybackTest, FirstEntryWithOffsetZeroPlaysNothingAndStopsAtOnce) {
     std::vector<uint8_t> d = songData({{0, 100, {60, 0, 2, 2}}, {1, 100, {64, 0, 2, 2}}});
     d[0] = d[1] = 0;  // entry 0: no track; entry 1 is never reached
     start(d, 255, 1);
-    run(20);
+    run(1);
     EXPECT_TRUE(gTrace.empty());
-    EXPECT_EQ(playFinished, 0);
-    EXPECT_EQ(playEnabled, 1);
+    EXPECT_EQ(playFinished, 1) << "nothing to play, even with repeat on: the player finishes and leaves";
+    EXPECT_EQ(playEnabled, 0);
 }
 
 // Songs are not to be trusted: whatever the offsets and streams say, the
@@ -328,6 +333,153 @@ TEST_F(PlaybackTest, BytesPastTheBufferOfAnEarlierLargerSongNeverPlay) {
     start(songData({{0, 100, {61, 62}}}));  // runs off its 38 bytes; the stale copy goes on with notes
     run(2);
     EXPECT_EQ(gTrace, (Trace{"0 on 0 61 100", "0 on 0 62 100", "0 off 0 61 100", "0 off 0 62 100"}));
+}
+
+// A player installed as MELODRIX installs it: the song buffer in a handler
+// image hooked to a vector of this test's own, loaded by the song changers'
+// own code, and every tick followed by the idle call, as the resident
+// program runs them.
+class ResidentPlaybackTest : public PlaybackTest {
+protected:
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        setenv("VELMORA_VECTORS", ("playback-" + std::to_string(getpid())).c_str(), 1);
+        pc::Profile p;
+        p.clock = pc::ClockKind::Virtual;
+        machine_ = std::make_unique<pc::Machine>(pc::Machine::create(p));
+        pc::installMachine(machine_.get());
+    }
+    void TearDown() override {
+        pc::freeHandler();
+        pc::installMachine(nullptr);
+        machine_.reset();
+        unsetenv("VELMORA_VECTORS");
+        PlaybackTest::TearDown();
+    }
+
+    void install(const std::vector<uint8_t>& data, uint16_t bufferSize, int16_t repeat) {
+        image_ = pc::allocateHandler(pc::machine(), pc::kTimerTickInterrupt, kBufferOffset + size_t{bufferSize});
+        ASSERT_TRUE(image_);
+        PlayerControlBlock* block = blockOf(image_);
+        std::memcpy(block->signature, kSignature, kSignatureBytes);
+        block->bufferOffset = kBufferOffset;
+        block->bufferSize = bufferSize;
+        std::copy(data.begin(), data.end(), image_.entry + kBufferOffset);
+        setSongLength(image_, static_cast<uint16_t>(data.size()));
+        controlBlock = block;
+        songBuffer = image_.entry + kBufferOffset;
+        songBufferSize = bufferSize;
+        songLength = image_.entry + kSongLengthOffset;
+        ASSERT_TRUE(pc::hookVector());
+        playEnabled = 1;
+        startSong(255, repeat);
+        repeatDefault = static_cast<uint8_t>(repeat);
+    }
+    // A song change as MELODRIX and TQLIBX make it; false when refused.
+    bool change(std::vector<uint8_t> data, int16_t repeat = -1) {
+        storeVolume(blockOf(image_), -1);
+        storeRepeat(blockOf(image_), repeat);
+        std::FILE* f = fmemopen(data.data(), data.size(), "rb");
+        const bool loaded = loadSong(image_, f, static_cast<uint16_t>(data.size()));
+        std::fclose(f);
+        return loaded;
+    }
+    // Ticks, each followed by the idle call.
+    void step(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            run(1);
+            dosIdle();
+        }
+    }
+    bool leaving() { return loadCommand(blockOf(image_)) == kPlayerLeaving; }
+
+    std::unique_ptr<pc::Machine> machine_;
+    pc::HandlerImage image_;
+};
+
+TEST_F(ResidentPlaybackTest, AChangeToAShorterSongPlaysNoByteOfTheOldOne) {
+    std::vector<uint8_t> old = songData({{0, 100, repeated(64, 2, 40)}});  // 157 bytes of note groups
+    install(old, 300, 1);
+    step(3);
+    gTrace.clear();
+    // 38 bytes: a chord that runs off the song's end, where the old song's groups lie in the buffer.
+    ASSERT_TRUE(change(songData({{0, 100, {61, 62}}})));
+    step(3);
+    EXPECT_EQ(gTrace, (Trace{"3 on 0 61 100", "3 on 0 62 100", "3 off 0 61 100", "3 off 0 62 100"}))
+        << "the restart's reset cuts the old note; the chord is released where its song ends";
+    EXPECT_EQ(playFinished, 1) << "the only track ran off its song";
+    EXPECT_TRUE(leaving());
+    EXPECT_TRUE(std::all_of(songBuffer + 38, songBuffer + 300, [](uint8_t b) { return b == 0; }))
+        << "the rest of the buffer is cleared at the load";
+}
+
+TEST_F(ResidentPlaybackTest, APlayerWithNothingLeftToPlayLeaves) {
+    std::vector<uint8_t> noTrack = songData({{0, 100, {60, 0, 2, 2}}});
+    noTrack[0] = noTrack[1] = 0;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> song;
+        int ticks;  // until it leaves
+    } cases[] = {
+        {"no playable track", noTrack, 1},
+        {"a last group without the end marker", songData({{0, 100, {60, 0, 2}}}), 3},
+        {"a stream that runs off mid-group", songData({{0, 100, {60, 0, 2, 62}}}), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        install(c.song, 100, 1);  // the buffer is larger: zeros follow the song
+        step(c.ticks - 1);
+        EXPECT_FALSE(leaving());
+        step(1);
+        EXPECT_EQ(playFinished, 1);
+        EXPECT_TRUE(leaving());
+    }
+}
+
+// A song change that meets the player's last tick: whenever its load and
+// restart fall around the tick that ends the song and the idle call after
+// it, the new song plays; once the player has claimed its leave, the change
+// is refused and leaves the buffer alone.
+TEST_F(ResidentPlaybackTest, ASongChangeAroundTheLastTickIsPlayedOrRefused) {
+    const std::vector<uint8_t> last = songData({{0, 100, {60, 0, 2, 2}}});  // ends at tick 2
+    const std::vector<uint8_t> next = songData({{1, 90, repeated(70, 3, 4)}});
+    enum When { BetweenTickAndIdle, LoadingBeforeIdleRestartAfter, AfterTheIdle };
+    for (When when : {BetweenTickAndIdle, LoadingBeforeIdleRestartAfter, AfterTheIdle}) {
+        SCOPED_TRACE(when);
+        TearDown();
+        SetUp();
+        install(last, 100, 0);
+        step(2);
+        run(1);  // tick 2: the song ends
+        ASSERT_EQ(playFinished, 1);
+        if (when == BetweenTickAndIdle) {
+            ASSERT_TRUE(change(next));
+            dosIdle();
+        } else if (when == LoadingBeforeIdleRestartAfter) {
+            storeVolume(blockOf(image_), -1);
+            storeRepeat(blockOf(image_), -1);
+            ASSERT_TRUE(postCommand(blockOf(image_), CMD_LOADING));
+            dosIdle();
+            EXPECT_FALSE(leaving()) << "a load under way keeps the player";
+            std::copy(next.begin(), next.end(), songBuffer);
+            setSongLength(image_, static_cast<uint16_t>(next.size()));
+            storeCommand(blockOf(image_), CMD_RESTART);
+        } else {
+            dosIdle();
+            ASSERT_TRUE(leaving());
+            EXPECT_FALSE(change(next));
+            EXPECT_FALSE(postCommand(blockOf(image_), CMD_VOLUME));
+            EXPECT_TRUE(std::equal(last.begin(), last.end(), songBuffer)) << "nothing loaded into a leaving player";
+            continue;
+        }
+        EXPECT_FALSE(leaving());
+        step(3);
+        EXPECT_FALSE(leaving());
+        EXPECT_EQ(playFinished, 0);
+        EXPECT_EQ(gTrace, (Trace{"0 on 0 60 100", "2 off 0 60 100", "4 on 1 70 90"})) << "revived, then restarted";
+    }
 }
 
 TEST_F(PlaybackTest, RandomSongsAndCommandsStayInsideTheirData) {

@@ -34,7 +34,11 @@ inline std::vector<uint8_t> songData(const std::vector<Track>& tracks) {
 /// A track stream of `count` groups of one note, `ticks` each, with its end marker.
 inline std::vector<uint8_t> repeated(uint8_t note, uint8_t ticks, int count) {
     std::vector<uint8_t> s;
-    for (int i = 0; i < count; ++i) s.insert(s.end(), {note, 0, ticks});
+    for (int i = 0; i < count; ++i) {  // one byte at a time: GCC 12 at -O3 warns falsely on an insert here
+        s.push_back(note);
+        s.push_back(0);
+        s.push_back(ticks);
+    }
     s.push_back(2);
     return s;
 }

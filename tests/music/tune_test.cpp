@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/songs/tune.h"
@@ -123,8 +124,12 @@ TEST(TuneCompiler, ReleaseBeforeStrikeLetsNineVoicesChangeHands) {
 
 std::vector<std::string> gMidi;
 uint16_t recordMidi(uint8_t status, uint8_t note, uint8_t) {
-    if ((status & 0xF0) == 0x90) gMidi.push_back("+" + std::to_string(status & 0x0F) + "." + std::to_string(note));
-    if ((status & 0xF0) == 0x80) gMidi.push_back("-" + std::to_string(status & 0x0F) + "." + std::to_string(note));
+    const int kind = status & 0xF0;
+    if (kind != 0x90 && kind != 0x80) return 0;
+    // Appended, not "+" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + std::string.
+    std::string m(1, kind == 0x90 ? '+' : '-');
+    m.append(std::to_string(status & 0x0F)).append(".").append(std::to_string(note));
+    gMidi.push_back(std::move(m));
     return 0;
 }
 

@@ -121,7 +121,8 @@ TEST(Profile, BadValuesAreRefusedWithAMessageAndChangeNothing) {
 
 TEST(Profile, ThirtyThreeModesAreTooMany) {
     std::string word = "modes=100";
-    for (int i = 1; i < 33; ++i) word += "," + std::to_string(100 + i);
+    for (int i = 1; i < 33; ++i)
+        word.append(",").append(std::to_string(100 + i));  // not "," + ...: GCC 12 -O3 -Wrestrict
     Profile p;
     EXPECT_NE(p.apply(word), "");
     EXPECT_EQ(p.modeCount, 4);

@@ -128,8 +128,8 @@ TEST_F(ScreenClear, TileCollapseMovesTilesIntoTheCentre) {
     script("10 run look\n", {{"look", [&] { during = page(); }}});
     screenClearEffect(0, 7);
     ASSERT_FALSE(during.empty());
-    const int w = 800;
-    auto at = [w](const std::vector<uint8_t>& p, int x, int y) { return p[static_cast<size_t>(y * w + x)]; };
+    constexpr int w = 800;
+    auto at = [](const std::vector<uint8_t>& p, int x, int y) { return p[static_cast<size_t>(y * w + x)]; };
     for (int y = 0; y < 74; ++y)
         for (int x = 0; x < 80; ++x) ASSERT_EQ(at(during, 359 + x, 262 + y), at(before, x, y)) << x << "," << y;
     EXPECT_EQ(at(during, 79, 74), 0);
