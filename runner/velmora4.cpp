@@ -6,6 +6,8 @@
 #include "runner/runner.h"
 #include "runner/startup.h"
 #include "shows/mirror3.h"
+#include "shows/nightday.h"
+#include "shows/pcxshow.h"
 
 int16_t ch = 0;
 
@@ -53,10 +55,10 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
             return 'K';
         case 'D': showNotBuilt("Doodle"); return choice;
         case 'E': showNotBuilt("Diziriruz ID"); return choice;
-        case 'I': showNotBuilt("Night and Day"); return choice;
+        case 'I': nightAndDay(); return choice;
         case 'M': mirror3(); return choice;
         case 'N': showNotBuilt("Rad Azare"); return choice;
-        case 'P': showNotBuilt("PCX Slide Show"); return choice;
+        case 'P': pcxDisplay(); return choice;
         case 'R': showNotBuilt("Serenade"); return choice;
         case 'S': showNotBuilt("Screen Message"); return choice;
         case 'T': showNotBuilt("Duva raz Uzida"); return choice;
