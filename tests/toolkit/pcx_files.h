@@ -22,8 +22,7 @@ struct TestPcx {
     std::function<uint8_t(int x, int y)> pixel = [](int x, int y) {
         return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250);
     };
-    /// Palette entry i is (i, 255 - i, i / 2) unless this says otherwise.
-    uint8_t paletteShift = 0;
+    /// Palette entry i is (i, 255 - i, i / 2), entry 0 black.
 
     int width() const { return xmax + 1; }
     int lineBytes() const { return bytesPerLine == 0 ? width() : bytesPerLine; }
@@ -57,8 +56,8 @@ struct TestPcx {
         }
         out.push_back(marker ? 12 : 0);
         for (int i = 0; i < 256; ++i) {
-            out.push_back(static_cast<uint8_t>(i + paletteShift));
-            out.push_back(static_cast<uint8_t>(255 - i));
+            out.push_back(static_cast<uint8_t>(i));
+            out.push_back(static_cast<uint8_t>(i == 0 ? 0 : 255 - i));
             out.push_back(static_cast<uint8_t>(i / 2));
         }
         return out;
