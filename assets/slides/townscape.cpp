@@ -243,7 +243,7 @@ public:
         // The far town, hazy, in blocks of varied height.
         for (int x = 0; x < kW;) {
             const uint32_t h = hash(x, 5);
-            const int w = 8 + static_cast<int>(h % 14), top = 54 + static_cast<int>((h >> 8) % 26);
+            const int w = 8 + static_cast<int>(h % 14), top = 58 + static_cast<int>((h >> 8) % 24);
             rect(x, top, x + w - 1, kGround - 1, of(Far));
             if ((h >> 16) % 4 == 0) rect(x + w / 2, top - 8, x + w / 2, top - 1, of(Far));  // a mast
             x += w;
@@ -274,32 +274,32 @@ public:
     }
 
     void buildings() {
-        house(0, 44, 50, Cream, CreamShade, 12, 1);
+        house(0, 44, 58, Cream, CreamShade, 10, 1);
         // A tall brick block with a cornice and a shop's awning.
-        rect(45, 32, 98, kGround - 1, of(Brick));
-        rect(45, 30, 98, 33, of(Frame));
-        rect(96, 34, 98, kGround - 1, of(BrickShade));
-        windows(50, 95, 40, kGround - 24, 6, 8, 5, 2);
+        rect(45, 44, 98, kGround - 1, of(Brick));
+        rect(45, 42, 98, 45, of(Frame));
+        rect(96, 46, 98, kGround - 1, of(BrickShade));
+        windows(50, 95, 51, kGround - 24, 6, 8, 5, 2);
         rect(48, kGround - 20, 95, kGround - 17, of(Awning));
         for (int x = 48; x <= 95; x += 4) rect(x, kGround - 16, x + 1, kGround - 15, of(Awning));
         rect(52, kGround - 13, 90, kGround - 1, of(Glass));
-        house(99, 138, 56, Blue, BlueShade, 10, 3);
+        house(99, 138, 62, Blue, BlueShade, 8, 3);
         // The clock tower with its spire.
-        rect(139, 22, 170, kGround - 1, of(Cream));
-        rect(167, 22, 170, kGround - 1, of(CreamShade));
-        for (int r = 0; r < 18; ++r) rect(139 + r * 16 / 18, 21 - r, 170 - r * 16 / 18, 21 - r, of(Roof));
-        disc(155, 34, 7, of(Frame));
-        rect(155, 29, 155, 34, of(Roof));
-        rect(155, 34, 158, 34, of(Roof));
-        windows(144, 166, 46, kGround - 16, 4, 9, 6, 4);
+        rect(139, 34, 170, kGround - 1, of(Cream));
+        rect(167, 34, 170, kGround - 1, of(CreamShade));
+        for (int r = 0; r < 18; ++r) rect(139 + r * 16 / 18, 33 - r, 170 - r * 16 / 18, 33 - r, of(Roof));
+        disc(155, 45, 7, of(Frame));
+        rect(155, 40, 155, 45, of(Roof));
+        rect(155, 45, 158, 45, of(Roof));
+        windows(144, 166, 57, kGround - 16, 4, 8, 5, 4);
         rect(151, kGround - 15, 159, kGround - 1, of(Door));
         // Behind the lamp: a low brick house.
-        house(171, 211, 64, Brick, BrickShade, 7, 5);
+        house(171, 211, 68, Brick, BrickShade, 6, 5);
         // On the right: the house with the shop windows at y 80..90.
-        rect(212, 30, 319, kGround - 1, of(Brick));
-        rect(212, 28, 319, 31, of(Frame));
-        rect(212, 32, 214, kGround - 1, of(BrickShade));
-        windows(220, 316, 38, 72, 8, 10, 6, 6);
+        rect(212, 42, 319, kGround - 1, of(Brick));
+        rect(212, 40, 319, 43, of(Frame));
+        rect(212, 44, 214, kGround - 1, of(BrickShade));
+        windows(220, 316, 49, 73, 8, 9, 6, 6);
         rect(212, 76, 319, 78, of(Awning));
         const int shops[][2] = {{216, 238}, {244, 264}, {280, 298}, {304, 317}};
         for (const auto& s : shops) {
