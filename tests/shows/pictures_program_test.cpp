@@ -9,6 +9,7 @@
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/png_read.h"
 #include "tests/support/program_run.h"
+#include "tests/support/settings_files.h"
 #include "tests/toolkit/pcx_files.h"
 
 namespace {
@@ -33,17 +34,7 @@ protected:
     }
     // Changes the shipped settings before a run.
     void settings(const std::function<void(SetRecord&, StrRecord&)>& change) {
-        std::ifstream a(dir_ / "VM4A.CFG", std::ios::binary), b(dir_ / "VM4B.CFG", std::ios::binary);
-        unsigned char bytes[kSetRecordBytes];
-        a.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-        SetRecord s{};
-        decodeSetRecord(bytes, sizeof bytes, s);
-        StrRecord t{};
-        b.read(reinterpret_cast<char*>(&t), sizeof t);
-        change(s, t);
-        encodeSetRecord(s, bytes);
-        std::ofstream(dir_ / "VM4A.CFG", std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        std::ofstream(dir_ / "VM4B.CFG", std::ios::binary).write(reinterpret_cast<const char*>(&t), sizeof t);
+        velmora::test::changeSettings(dir_, change);
     }
     ProgramRun velmora4(const std::string& letter, const std::string& script) {
         return run(std::string(VELMORA_DIST_DIR) + "/VELMORA4", kHeadless, script, letter);
