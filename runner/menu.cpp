@@ -18,20 +18,16 @@ uint8_t* loadPicture(std::FILE* f, const char* failure) {
         return nullptr;
     }
     std::fseek(f, kLgoDataOffset, SEEK_SET);
-    readLgoPixels(f, pixels);
+    pcxDecode(f, pixels, kLgoPixelBytes);
     return pixels;
 }
-
-// True when the byte 769 from the end is the palette marker; the palette
-// then follows.
-bool atPalette(std::FILE* f) { return std::fseek(f, -769, SEEK_END) == 0 && std::fgetc(f) == kLgoPaletteMarker; }
 
 }  // namespace
 
 int getLogo() {
     std::FILE* f = pc::fileOpen("VM4LOGO.LGO", "rb");
     if (f == nullptr) return 0;
-    if (!atPalette(f) || std::fread(palette, 1, 768, f) != 768) {
+    if (!readPcxPalette(f, palette)) {
         pc::fileClose(f);
         return 0;
     }

@@ -1,6 +1,6 @@
 // The graphic main menu and what its pictures share with the settings
 // program: the fourteen buttons and their click areas, the pressed look of a
-// button, the .LGO picture decoder and the palette of the pictures.
+// button, and the .LGO pictures (read by the shared PCX reader, toolkit/pcx.h).
 //
 // VM4LOGO.LGO (640 x 100) and VM4MENU.LGO (400 x 160) are 256-colour PCX
 // files whose run-length data decode to exactly 64000 bytes, followed by the
@@ -19,12 +19,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "toolkit/pcx.h"
+
 inline constexpr int kLogoWidth = 640, kLogoHeight = 100;
 inline constexpr int kMenuWidth = 400, kMenuHeight = 160;
 inline constexpr int kMenuPanelX = 120, kMenuPanelY = 140;
 inline constexpr int kLgoPixelBytes = 64000;
-inline constexpr int kLgoDataOffset = 128;
-inline constexpr int kLgoPaletteMarker = 12;
+inline constexpr int kLgoDataOffset = kPcxHeaderBytes;
+inline constexpr int kLgoPaletteMarker = kPcxPaletteMarker;
 
 inline constexpr uint8_t kBorderColour = 83;
 inline constexpr uint8_t kShadowColour = 236;
@@ -67,12 +69,6 @@ int menuButtonAt(int x, int y);
 
 /// 1 when initmouse found a mouse driver on the current pass of a menu.
 extern int16_t mouseInstalled;
-/// The palette of the menu pictures as last read from a file.
-extern uint8_t palette[768];
-
-/// Turns the 8-bit components of `p` into 6-bit ones in place and writes all
-/// 256 DAC entries. Returns 0.
-int setVGApalette(uint8_t* p);
 /// Draws the pressed look of a button: its edges swapped to dark above and
 /// light below, the label lit. Kind 1 is a show button, 2 a function button;
 /// any other kind draws nothing. Hides the mouse cursor when a mouse is
@@ -84,9 +80,6 @@ void pressMenuButton(int index);
 /// pixels) on it and the caption at (titleX, 301) over its shadow one pixel
 /// lower right. The line width is 1 afterwards.
 void drawMenuPanel(const uint8_t* pixels, const char* title, int16_t titleX);
-/// Decodes run-length picture data from the file's position until `pixels`
-/// holds 64000 bytes. Past the end of the file the reader yields 255.
-void readLgoPixels(std::FILE* f, uint8_t* pixels);
 
 /// The main menu: logo, panel and stars, then a key or a click chooses.
 /// Returns the choice in upper case, 13 for Exit.

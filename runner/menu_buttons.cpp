@@ -4,7 +4,6 @@
 #include "runner/menu.h"
 
 int16_t mouseInstalled = 0;
-uint8_t palette[768];
 
 int menuButtonForKey(int code) {
     for (int i = 0; i < kMenuButtonCount; ++i)
@@ -18,12 +17,6 @@ int menuButtonAt(int x, int y) {
         if (mouseinbox(b.x, b.y, b.right(), b.bottom(), x, y)) return i;
     }
     return -1;
-}
-
-int setVGApalette(uint8_t* p) {
-    for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>(p[i] >> 2);
-    SV_writeDAC(0, 256, p);
-    return 0;
 }
 
 int buttonHilite(int16_t x, int16_t y, const char* label, int16_t kind) {
@@ -65,21 +58,4 @@ void drawMenuPanel(const uint8_t* pixels, const char* title, int16_t titleX) {
     SV_putimage(pixels, kMenuPanelX, kMenuPanelY, kMenuWidth, kMenuHeight, 0);
     SV_putstringxy(title, static_cast<int16_t>(titleX + 1), 302, kShadowColour);
     SV_putstringxy(title, titleX, 301, kLightColour);
-}
-
-void readLgoPixels(std::FILE* f, uint8_t* pixels) {
-    auto next = [f] {
-        const int c = std::fgetc(f);
-        return static_cast<uint8_t>(c == EOF ? 255 : c);
-    };
-    int n = 0;
-    while (n < kLgoPixelBytes) {
-        const uint8_t b = next();
-        if ((b & 0xC0) == 0xC0) {
-            const uint8_t value = next();
-            for (int run = b & 0x3F; run > 0 && n < kLgoPixelBytes; --run) pixels[n++] = value;
-        } else {
-            pixels[n++] = b;
-        }
-    }
 }

@@ -9,6 +9,8 @@
 #include "shows/menagerie2.h"
 #include "shows/mirror3.h"
 #include "shows/newprism.h"
+#include "shows/nightday.h"
+#include "shows/pcxshow.h"
 #include "shows/screenmessage2.h"
 #include "shows/serenade.h"
 #include "shows/timeandspace.h"
@@ -17,13 +19,6 @@
 int16_t ch = 0;
 
 namespace {
-
-// A show whose code is not part of this build yet.
-void showNotBuilt(const char* name) {
-    char msg[96];
-    std::snprintf(msg, sizeof msg, "%s is not available yet in this version.", name);
-    errorMsg(msg);
-}
 
 // Runs the settings program on the same screen and picks up what it saved.
 void runSettings(const char* commandLine) {
@@ -60,10 +55,10 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
             return 'K';
         case 'D': doodle(); return choice;
         case 'E': menagerie2(); return choice;
-        case 'I': showNotBuilt("Night and Day"); return choice;
+        case 'I': nightAndDay(); return choice;
         case 'M': mirror3(); return choice;
         case 'N': newPrism(); return choice;
-        case 'P': showNotBuilt("PCX Slide Show"); return choice;
+        case 'P': pcxDisplay(); return choice;
         case 'R': serenade(); return choice;
         case 'S': screenMessage2(); return choice;
         case 'T': timeAndSpace(); return choice;

@@ -16,11 +16,10 @@ int getLogo() {
     std::FILE* f = pc::fileOpen("VM4MENU.LGO", "rb");
     if (f == nullptr) return 0;
     // The marker byte and the palette close the file.
-    if (std::fseek(f, -static_cast<long>(sizeof palette + 1), SEEK_END) != 0 || std::fgetc(f) != kLgoPaletteMarker) {
+    if (!readPcxPalette(f, palette)) {
         pc::fileClose(f);
         return 0;
     }
-    (void)std::fread(palette, 1, sizeof palette, f);
     setVGApalette(palette);
     std::fseek(f, kLgoDataOffset, SEEK_SET);
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[kLgoPixelBytes]);
@@ -29,7 +28,7 @@ int getLogo() {
         errorMsg("Fatal Error: Far memory allocation failed! (Setting Menu)");
         return 0;
     }
-    readLgoPixels(f, pixels.get());
+    pcxDecode(f, pixels.get(), kLgoPixelBytes);
     pc::fileClose(f);
     drawMenuPanel(pixels.get(), "Velmora Version 4 Settings Menus", 184);
     return 0;

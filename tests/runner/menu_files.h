@@ -27,7 +27,7 @@ inline bool loadLgo(const std::string& path, LgoFile& out) {
     for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) out.bytes.push_back(static_cast<uint8_t>(c));
     out.pixels.assign(kLgoPixelBytes, 0);
     std::fseek(f, kLgoDataOffset, SEEK_SET);
-    readLgoPixels(f, out.pixels.data());
+    pcxDecode(f, out.pixels.data(), kLgoPixelBytes);
     out.dataEnd = std::ftell(f);
     std::fclose(f);
     if (out.bytes.size() < 769) return false;

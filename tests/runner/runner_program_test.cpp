@@ -108,13 +108,4 @@ TEST_F(RunnerTest, AMissingSettingsProgramIsReportedAndTheMenuStillAsks) {
     EXPECT_EQ(r.out, kBanner);
 }
 
-TEST_F(RunnerTest, AShowThatIsNotBuiltReportsAndReturnsToTheMenu) {
-    const ProgramRun r = velmora4("I", "1000 shot report.png\n1100 key Enter\n2500 key x\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, kBanner);
-    Picture p;
-    ASSERT_TRUE(readPng((dir_ / "report.png").string(), p));
-    EXPECT_GT(p.inkIn(0, 0, 640, 32), 400);
-}
-
 }  // namespace
