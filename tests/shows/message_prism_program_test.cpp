@@ -31,7 +31,7 @@ TEST_F(MessagePrismProgram, EachDrawsInItsModeUntilAKeyThenTheMenuFollows) {
     for (const Show& show : kShows) {
         for (const auto& m : modes) {
             settings([&](SetRecord& s, StrRecord&) { s.*show.mode = m.mode; });
-            const ProgramRun r = velmora4(show.letter,
+            const ProgramRun r = velmora4Args(show.letter,
                                           "2000 shot a.png\n2600 shot b.png\n3200 shot c.png\n4000 key Space\n"
                                           "4400 shot after.png\n9000 key Enter\n");
             const std::string what = std::string(show.letter) + " in " + std::to_string(m.mode);
@@ -56,7 +56,7 @@ TEST_F(MessagePrismProgram, EachRunsFromTheMenuAndTheMenuComesBack) {
     for (const Show& show : kShows) {
         const std::string key(1, static_cast<char>(show.letter[0] + 32));
         const ProgramRun r =
-            velmora4("", "2000 key " + key + "\n4000 shot show.png\n6000 key Space\n9000 shot menu.png\n10000 key x\n");
+            velmora4Args("", "2000 key " + key + "\n4000 shot show.png\n6000 key Space\n9000 shot menu.png\n10000 key x\n");
         EXPECT_EQ(r.exitCode, 0) << show.letter << r.err;
         EXPECT_NE(r.out.find(kFarewell), std::string::npos) << show.letter;
         const Picture s = shot("show.png"), m = shot("menu.png");
@@ -73,11 +73,11 @@ TEST_F(MessagePrismProgram, WithPasswordProtectionOnlyTheRightPasswordLeads) {
     });
     for (const Show& show : kShows) {
         const ProgramRun right =
-            velmora4(show.letter, "3000 key Space\n5000 type Velmora\n5000 key Enter\n10000 key Enter\n");
+            velmora4Args(show.letter, "3000 key Space\n5000 type Velmora\n5000 key Enter\n10000 key Enter\n");
         EXPECT_EQ(right.exitCode, 0) << show.letter << right.err;
         EXPECT_NE(right.out.find(kFarewell), std::string::npos) << show.letter;
         const ProgramRun wrong =
-            velmora4(show.letter, "3000 key Space\n5000 type velmora\n5000 key Enter\n10000 key Enter\n20000 end\n");
+            velmora4Args(show.letter, "3000 key Space\n5000 type velmora\n5000 key Enter\n10000 key Enter\n20000 end\n");
         EXPECT_EQ(wrong.out.find(kFarewell), std::string::npos) << show.letter;
     }
 }
