@@ -6,23 +6,28 @@
 
 namespace {
 
+// The screen modes as the settings screens number them, 1 to 5.
+constexpr int16_t kModes[] = {0x13, 0x100, 0x101, 0x103, 0x105};
+constexpr uint8_t kAllModes = 0x1F, kVesaModes = 0x1C;  // bit n: mode n + 1
+
 struct ShowEntry {
     char letter;
     const char* name;
     int16_t SetRecord::*mode;  // the show's screen mode, if it has a setting for it
+    uint8_t modes;             // the modes the settings program lets it have
 };
 
 constexpr ShowEntry kShows[] = {
-    {'D', "Doodle", nullptr},
-    {'E', "Diziriruz ID", &SetRecord::menagerieScreenMode},
-    {'I', "Night and Day", nullptr},
-    {'M', "Doverovi VUD", &SetRecord::mirrorScreenMode},
-    {'N', "Rad Azare", &SetRecord::prismScreenMode},
-    {'P', "PCX Slide Show", nullptr},
-    {'R', "Serenade", nullptr},
-    {'S', "Screen Message", &SetRecord::messageScreenMode},
-    {'T', "Duva raz Uzida", &SetRecord::timeSpaceScreenMode},
-    {'W', "Weaver", &SetRecord::weaverScreenMode},
+    {'D', "Doodle", nullptr, 0},
+    {'E', "Diziriruz ID", &SetRecord::menagerieScreenMode, kVesaModes},
+    {'I', "Night and Day", nullptr, 0},
+    {'M', "Doverovi VUD", &SetRecord::mirrorScreenMode, kAllModes},
+    {'N', "Rad Azare", &SetRecord::prismScreenMode, kAllModes},
+    {'P', "PCX Slide Show", nullptr, 0},
+    {'R', "Serenade", nullptr, 0},
+    {'S', "Screen Message", &SetRecord::messageScreenMode, kAllModes},
+    {'T', "Duva raz Uzida", &SetRecord::timeSpaceScreenMode, kAllModes},
+    {'W', "Weaver", &SetRecord::weaverScreenMode, kAllModes},
 };
 
 const ShowEntry* findShow(int16_t letter) {
@@ -53,11 +58,16 @@ const char* showNameOf(int16_t letter) {
 
 void applySaverSettings(int16_t letter) {
     setrec.passwordEnabled = 0;
-    static constexpr int16_t kModes[] = {0x13, 0x100, 0x101, 0x103, 0x105};
     const std::string wanted = pc::getEnv("VELMORA_SHOW_MODE");
     const ShowEntry* s = findShow(letter);
     if (s == nullptr || s->mode == nullptr || wanted.size() != 1 || wanted[0] < '1' || wanted[0] > '5') return;
-    setrec.*(s->mode) = kModes[wanted[0] - '1'];
+    const int n = wanted[0] - '1';
+    if ((s->modes & (1 << n)) == 0) return;
+    // The limits the settings program keeps with 320x200: a message of at
+    // most 40 characters, figures of depth at most 50.
+    if (kModes[n] == 0x13 && s->letter == 'S' && std::strlen(strrec.screenMessageText) > 40) return;
+    if (kModes[n] == 0x13 && s->letter == 'M') setrec.mirrorDepth = std::min<int16_t>(setrec.mirrorDepth, 50);
+    setrec.*(s->mode) = kModes[n];
 }
 
 void runAsSaver(int16_t letter, void (*runShow)(int16_t letter)) {

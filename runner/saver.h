@@ -16,7 +16,8 @@ const char* showNameOf(int16_t letter);
 
 /// What a hack run changes in the loaded settings: password protection off,
 /// and the show's screen mode from VELMORA_SHOW_MODE (1 to 5, as the
-/// settings screens number them) when it is set and the show has one.
+/// settings screens number them) when it is set, the show has one and the
+/// settings program would allow that mode for the show's settings.
 void applySaverSettings(int16_t letter);
 
 /// Runs the show with `letter` through `runShow` and then shows why it
