@@ -37,7 +37,7 @@ void onSignal(int) { gSignalled = 1; }
 int onXError(Display*, XErrorEvent* e) {
     if (gShmAttachSerial.load() != 0 && e->serial == gShmAttachSerial.load()) {
         gShmRefused = true;  // a server on another machine cannot share our memory
-    } else if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch) {
+    } else if (e->error_code == BadWindow || e->error_code == BadDrawable) {
         gWindowGone = true;
     }
     return 0;

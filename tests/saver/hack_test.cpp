@@ -175,6 +175,7 @@ TEST_F(HackTest, TheShowFillsTheWindowAtItsSizeAndSigtermEndsIt) {
     } cases[] = {
         {800, 600, "env", 80, 60, 640, 480},
         {1920, 1080, "option", 320, 60, 1280, 960},
+        {400, 250, "env", 33, 0, 333, 250},  // a preview smaller than the picture: fitted at 4:3
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
