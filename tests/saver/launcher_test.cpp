@@ -79,6 +79,18 @@ TEST_F(Launcher, TheUsersOwnSettingsAndFilesAreKeptAndUsed) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(user_ / "GONE.PCX")));
 }
 
+TEST_F(Launcher, TheSettingsProgramEditsTheUsersCopy) {
+    // Weaver's delay (offset 34) set to 11 in the settings program's Weaver screen.
+    std::ofstream(dir_ / "input.txt") << "500 type w\n500 type a\n500 key Enter\n500 type 11\n500 key Enter\n"
+                                         "500 key Enter\n2000 key X\n";
+    const ProgramRun r = launch("settings");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string mine = readFile(user_ / "VM4A.CFG"), shipped = readFile(fs::path(VELMORA_DIST_DIR) / "VM4A.CFG");
+    ASSERT_EQ(mine.size(), 208u);
+    EXPECT_EQ(mine.substr(34, 2), std::string("\x0b\x00", 2));
+    EXPECT_NE(shipped.substr(34, 2), std::string("\x0b\x00", 2)) << "the installation's file changed";
+}
+
 TEST_F(Launcher, TheShowIsNamedByArgumentOrByTheLaunchersName) {
     fs::create_symlink(VELMORA_SAVER_LAUNCHER, dir_ / "velmora-diziriruz-id");
     const ProgramRun byName = launch("--mode=5", (dir_ / "velmora-diziriruz-id").string());
