@@ -49,9 +49,8 @@ int onXIoError(Display*) {
 }
 
 void onXIoErrorExit(Display*, void*) {
-    // Xlib cannot go on after a broken connection. The signal flag makes the
-    // host end the program and exit as on SIGTERM; the host's loop runs
-    // before Xlib is called again, so returning here is never reached twice.
+    // Xlib cannot be used after a broken connection: the flags make the host
+    // end the program and exit as on SIGTERM without calling it again.
     gWindowGone = true;
     gConnectionBroken = true;
     gSignalled = 1;
