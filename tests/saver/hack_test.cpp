@@ -198,6 +198,25 @@ TEST_F(HackTest, TheShowFillsTheWindowAtItsSizeAndSigtermEndsIt) {
     }
 }
 
+TEST_F(HackTest, AResizedWindowGetsThePictureAtItsNewSize) {
+    XWindow window(gServer->display(), 640, 480);
+    ASSERT_TRUE(window.ok());
+    startHack(window, {"M"});
+    ASSERT_TRUE(waitUntil([&] { return inkIn(window.read(), 640, 0, 0, 640, 480) > 2000; }, 8000));
+    window.resize(1280, 960);  // the picture now fills it at twice the size
+    EXPECT_TRUE(waitUntil([&] { return inkIn(window.read(), 1280, 640, 480, 1280, 960) > 2000; }, 8000));
+    window.resize(800, 600);  // back to one, centred: the old picture's edges are black
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            px = window.read();
+            return inkIn(px, 800, 0, 0, 800, 60) == 0 && inkIn(px, 800, 0, 0, 80, 600) == 0 &&
+                   inkIn(px, 800, 80, 60, 720, 540) > 2000;
+        },
+        8000));
+    expectCleanEndOnSignal(SIGTERM);
+}
+
 TEST_F(HackTest, SerenadeEndsWithItsMusicPlayerOnSigint) {
     XWindow window(gServer->display(), 640, 480);
     ASSERT_TRUE(window.ok());

@@ -87,6 +87,12 @@ public:
         XDestroyImage(img);
         return px;
     }
+    void resize(int width, int height) {
+        XResizeWindow(dpy_, win_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(dpy_, False);
+        width_ = width;
+        height_ = height;
+    }
     void destroy() {
         XDestroyWindow(dpy_, win_);
         XSync(dpy_, False);
