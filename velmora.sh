@@ -20,6 +20,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libadplug-dev
   xvfb xauth imagemagick
+  libx11-dev libxext-dev
+  xscreensaver
 )
 
 setup() {

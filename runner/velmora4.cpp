@@ -4,6 +4,7 @@
 #include "draw/sv.h"
 #include "pc/host/host.h"
 #include "runner/runner.h"
+#include "runner/saver.h"
 #include "runner/startup.h"
 #include "shows/doodle.h"
 #include "shows/menagerie2.h"
@@ -67,6 +68,12 @@ int16_t dispatch(int16_t choice, int16_t& firstPass) {
     }
 }
 
+// A screensaver's hack runs one show, never the settings program.
+void runShowForSaver(int16_t letter) {
+    int16_t firstPass = 1;
+    dispatch(letter, firstPass);
+}
+
 void closingBanner() {
     pc::textcolor(15);
     pc::textbackground(1);
@@ -94,6 +101,10 @@ int velmora4(int argc, char** argv) {
     getConfigSettings();
     modeselector(0x101);
     saveStdPal();
+    if (saverMode()) {
+        const int16_t letter = argc == 2 ? static_cast<int16_t>(static_cast<signed char>(argv[1][0])) : 0;
+        runAsSaver(letter, runShowForSaver);
+    }
 
     int16_t firstPass = 0;
     for (;;) {

@@ -18,6 +18,7 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/host/frame.h"
+#include "pc/host/hack.h"
 #include "pc/host/sound.h"
 #include "pc/host/window.h"
 #include "pc/machine.h"
@@ -87,10 +88,15 @@ std::string parseHostOptions(int argc, char** argv, HostOptions& out) {
     }
     if (const char* w = std::getenv("VELMORA_MACHINE"); w != nullptr) out.machineWords += std::string(" ") + w;
     if (const char* i = std::getenv("VELMORA_INPUT"); i != nullptr) out.inputScript = i;
+    if (std::string e = hackTargetFromEnvironment(out.hack); !e.empty()) return e;
 
     out.programArgs.emplace_back(argc > 0 ? argv[0] : "velmora");
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (std::string e; takeHackOption(argc, argv, i, out.hack, e)) {
+            if (!e.empty()) return e;
+            continue;
+        }
         if (a.substr(0, 2) != "--") {
             out.programArgs.emplace_back(a);
             continue;
@@ -139,7 +145,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         return 2;
     }
     const bool virtualClock = profile.clock == ClockKind::Virtual;
-    if (virtualClock && !script.hasEnd) {
+    if (virtualClock && !script.hasEnd && !options.hack.enabled) {
         ScriptEvent end;
         end.action = ScriptAction::End;
         end.atNs = (script.events.empty() ? 0 : script.events.back().atNs) + kImplicitEndNs;
@@ -147,8 +153,20 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         script.hasEnd = true;
     }
 
+    // Hack mode: the screensaver's window instead of our own.
+    std::unique_ptr<HackDisplay> hack;
+    if (options.hack.enabled) {
+        hack = HackDisplay::open(options.hack, options.stretch, profile.refreshHz, error);
+        if (!hack) {
+            std::fprintf(stderr, "velmora: %s\n", error.c_str());
+            return 2;
+        }
+        installHackSignals();
+        setenv(kHackVariable, "1", 1);
+    }
+
     std::unique_ptr<Window> window;
-    if (options.display == Display::Window && screen == Screen::Graphics) {
+    if (options.display == Display::Window && screen == Screen::Graphics && !hack) {
         window = Window::open(options.stretch, profile.refreshHz, error);
         if (!window) {
             std::fprintf(stderr,
@@ -186,6 +204,9 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     }
     if (child == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A hack's programs are ended through the machine, never by the
+        // signals sent to the screensaver's process group.
+        if (hack) setpgid(0, 0);
         if (getppid() != host) _exit(127);
         execv("/proc/self/exe", childArgv.data());
         _exit(127);
@@ -195,7 +216,14 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     bool done = false;
     while (!done) {
         if (!virtualClock) deliverDueScriptEvents(*m, nowNs(*m));
-        if (window) {
+        if (hack) {
+            if (hackSignalled() || !hack->pumpEvents()) {
+                endRun(*m, child, status);
+                waitForResidentsToEnd(*m, 150);
+                return 0;
+            }
+            hack->presentIfChanged(*m);
+        } else if (window) {
             if (!window->pumpEvents(*m) || m->state().quit.load() != 0) {
                 endRun(*m, child, status);
                 break;
@@ -205,14 +233,16 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
             endRun(*m, child, status);
             break;
         }
-        const pid_t r = waitpid(child, &status, (window || !virtualClock) ? WNOHANG : 0);
+        const pid_t r = waitpid(child, &status, (hack || window || !virtualClock) ? WNOHANG : 0);
         if (r == child) break;
         if (r < 0 && errno != EINTR) {
             std::fprintf(stderr, "velmora: lost track of the program: %s\n", std::strerror(errno));
             endRun(*m, child, status);
             return 2;
         }
-        if (window) {
+        if (hack) {
+            hack->waitForNextFrame();
+        } else if (window) {
             window->waitForNextFrame();
         } else if (!virtualClock) {
             const uint64_t next = nextScriptEventNs(*m), now = nowNs(*m);
@@ -225,6 +255,17 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     const std::string text = terminalTextUtf8(*m);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    if (hack) {
+        // A program that ended by itself leaves its last picture up until the
+        // screensaver ends the hack: it would only start it again.
+        while (!hackSignalled() && hack->pumpEvents()) {
+            hack->presentIfChanged(*m);
+            hack->waitForNextFrame();
+        }
+        m->state().quit.store(1);
+        waitForResidentsToEnd(*m, 150);
+        return 0;
+    }
     if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "velmora: the program ended on signal %d (%s)\n", WTERMSIG(status),
                      strsignal(WTERMSIG(status)));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/hack.h"
+
 namespace pc::host {
 
 using ProgramMain = int (*)(int argc, char** argv);
@@ -34,11 +36,13 @@ struct HostOptions {
     std::string inputScript;
     std::string machineWords;     // profile words, in the order they apply
     std::vector<std::string> programArgs;  // argv with the host's options removed
+    HackTarget hack;                       // the screensaver's window, when run as a display hack
 };
 
 /// Reads the VELMORA_* variables and removes the host's own options
 /// (--display=, --clock=, --input=, --stretch, --machine=WORDS and
-/// --KEY=VALUE for every profile key) from the command line. Returns an
+/// --KEY=VALUE for every profile key, and the hack options --window-id=ID,
+/// -window-id ID, --root and -root) from the command line. Returns an
 /// empty string or an error message.
 std::string parseHostOptions(int argc, char** argv, HostOptions& out);
 
