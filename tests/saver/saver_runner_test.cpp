@@ -38,7 +38,7 @@ TEST_F(SaverRunner, AShowThatEndsGoesToItsReasonNeverToThePasswordOrTheMenu) {
     std::fstream b(dir_ / "VM4B.CFG", std::ios::in | std::ios::out | std::ios::binary);
     b.seekp(92).write("Velmora\0", 8);
     a.close(), b.close();
-    const ProgramRun r = velmora4("M",
+    const ProgramRun r = velmora4Args("M",
                                   "3000 key Space\n6000 shot ended.png\n9000 key Enter\n12000 shot still.png\n"
                                   "12100 end\n",
                                   kHack);
@@ -51,7 +51,7 @@ TEST_F(SaverRunner, AShowThatEndsGoesToItsReasonNeverToThePasswordOrTheMenu) {
 TEST_F(SaverRunner, LettersThatAreNoShowAreNamedAndNothingElseRuns) {
     // No letter, the settings program's letters, Exit and a letter that names nothing.
     for (const char* args : {"", "G", "H", "A", "X", "z"}) {
-        const ProgramRun r = velmora4(args, "3000 shot why.png\n3100 end\n", kHack);
+        const ProgramRun r = velmora4Args(args, "3000 shot why.png\n3100 end\n", kHack);
         EXPECT_EQ(r.exitCode, 0) << args << r.err;
         EXPECT_EQ(r.out.find(kFarewell), std::string::npos) << args;
         expectOnlyTheReason("why.png");
@@ -71,7 +71,7 @@ TEST_F(SaverRunner, TheModeOptionSetsTheModeOfShowsThatHaveOne) {
     };
     for (const auto& c : cases) {
         const ProgramRun r =
-            velmora4(c.letter, "2000 shot show.png\n2100 end\n", kHack + " VELMORA_SHOW_MODE=" + c.mode);
+            velmora4Args(c.letter, "2000 shot show.png\n2100 end\n", kHack + " VELMORA_SHOW_MODE=" + c.mode);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const Picture p = shot("show.png");
         EXPECT_EQ(p.width, c.width) << c.letter << " " << c.mode;
