@@ -15,7 +15,7 @@ tmp="$(mktemp -d)"
 tag="measure$$"
 vector="/dev/shm/velmora-$(id -u)-$tag-int1C"
 trap 'rm -rf "$tmp"' EXIT
-cp "$here"/build/dist/*.CFG "$here"/build/dist/*.bif "$here"/build/dist/*.SYP "$here"/build/dist/*.LGO "$tmp"/ 2>/dev/null || true
+cp "$here"/build/dist/*.CFG "$here"/build/dist/*.bif "$here"/build/dist/*.SYP "$here"/build/dist/*.LGO "$here"/build/dist/*.PCX "$here"/build/dist/*.VMA "$tmp"/ 2>/dev/null || true
 # The run ends itself after the measurement, as closing the window does,
 # which also switches a resident player off with the machine.
 echo "$(( (seconds + 6) * 1000 )) end" > "$tmp/in.txt"
