@@ -16,6 +16,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libadplug-dev
   xvfb xauth imagemagick
+  clang libfuzzer-14-dev
 )
 
 setup() {
