@@ -6,17 +6,21 @@
 # crash, a hang, a leak or an out-of-memory.
 #
 #   fuzz/run.sh [--seconds N] [TARGET...]   each target for N seconds (default 20; CI)
-#   fuzz/run.sh --runs N [TARGET...]        each target for N executions (the long campaign)
+#   fuzz/run.sh --runs N [TARGET...]        each target for N executions (the long campaign:
+#                                           fuzz/campaign.sh); with --seconds too, whichever comes first
 #   fuzz/run.sh --list                      the targets
 #
 # A summary line per target (executions, coverage, result) is printed at the
 # end and kept in build-fuzz/fuzz-summary.txt.
 set -euo pipefail
+# The whole script is one function, read before it runs: editing the file
+# during a long campaign does not disturb it.
+main() {
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 build="$root/build-fuzz"
 
-seconds=20
+seconds=""
 runs=""
 targets=()
 while (($#)); do
@@ -56,7 +60,9 @@ for t in "${targets[@]}"; do
   log="$build/fuzz-logs/$t.log"
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   args=(-timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/")
-  if [ -n "$runs" ]; then args+=(-runs="$runs"); else args+=(-max_total_time="$seconds"); fi
+  [ -n "$runs" ] && args+=(-runs="$runs")
+  [ -n "$seconds" ] && args+=(-max_total_time="$seconds")
+  [ -n "$runs$seconds" ] || args+=(-max_total_time=20)
   [ -f "$here/dict/$t.dict" ] && args+=(-dict="$here/dict/$t.dict")
   # shellcheck disable=SC2206
   args+=(${extra[$t]:-})
@@ -71,4 +77,7 @@ for t in "${targets[@]}"; do
   ((status == 0)) || grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 >&2 || true
 done
 echo "fuzz: summary in $summary"
-exit "$failed"
+return "$failed"
+}
+main "$@"
+exit $?
