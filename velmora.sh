@@ -22,6 +22,7 @@ packages=(
   xvfb xauth imagemagick
   libx11-dev libxext-dev
   xscreensaver
+  clang libfuzzer-14-dev
 )
 
 setup() {

@@ -153,28 +153,6 @@ int controlResident(const MelodrixArgs& a, const pc::HandlerImage& image) {
     return 0;
 }
 
-void readSoundSettings(const MelodrixArgs& a) {
-    if (readBlasterVariable() == 0) return;
-    std::FILE* f = pc::fileOpen("sound.cfg", "rb");
-    if (f == nullptr && (!a.messagesOff || a.setupGiven)) {
-        std::vector<std::string> args;
-        if (a.setupGiven) args.push_back(a.setupText);
-        const int code = pc::spawnProgram("setup.exe", args, !a.messagesOff);
-        if (!a.messagesOff && code == 0) {
-            pc::clrscr();
-            printBanner();
-        }
-        f = pc::fileOpen("sound.cfg", "rb");
-    }
-    if (f == nullptr) return;
-    uint8_t words[8] = {};
-    const size_t got = std::fread(words, 1, sizeof words, f);
-    pc::fileClose(f);
-    uint16_t* fields[4] = {&soundCardSettings.basePort, &soundCardSettings.irq, &soundCardSettings.dma,
-                           &soundCardSettings.cardType};
-    for (size_t i = 0; i < 4 && 2 * i + 1 < got; ++i)
-        *fields[i] = static_cast<uint16_t>(words[2 * i] | words[2 * i + 1] << 8);
-}
 
 int install(const MelodrixArgs& a) {
     if (a.finish && !a.messagesOff) {
@@ -283,6 +261,29 @@ bool statusSettles(uint16_t base, uint8_t want) {
 }
 
 }  // namespace
+
+void readSoundSettings(const MelodrixArgs& a) {
+    if (readBlasterVariable() == 0) return;
+    std::FILE* f = pc::fileOpen("sound.cfg", "rb");
+    if (f == nullptr && (!a.messagesOff || a.setupGiven)) {
+        std::vector<std::string> args;
+        if (a.setupGiven) args.push_back(a.setupText);
+        const int code = pc::spawnProgram("setup.exe", args, !a.messagesOff);
+        if (!a.messagesOff && code == 0) {
+            pc::clrscr();
+            printBanner();
+        }
+        f = pc::fileOpen("sound.cfg", "rb");
+    }
+    if (f == nullptr) return;
+    uint8_t words[8] = {};
+    const size_t got = std::fread(words, 1, sizeof words, f);
+    pc::fileClose(f);
+    uint16_t* fields[4] = {&soundCardSettings.basePort, &soundCardSettings.irq, &soundCardSettings.dma,
+                           &soundCardSettings.cardType};
+    for (size_t i = 0; i < 4 && 2 * i + 1 < got; ++i)
+        *fields[i] = static_cast<uint16_t>(words[2 * i] | words[2 * i + 1] << 8);
+}
 
 MelodrixArgs parseMelodrixArgs(int argc, const char* const* argv) {
     MelodrixArgs a;

@@ -38,6 +38,10 @@ inline constexpr uint16_t kFreeHeapBytes = (0xFFF0 - 0x2400 - 0x220) / 16 * 16;
 int parseBlasterValue(std::string_view value, SoundCardSettings& settings);
 /// The same for the machine's BLASTER variable; 1 when it is not set.
 int readBlasterVariable();
+/// Reads the card's settings when BLASTER gives none: the four words of
+/// SOUND.CFG (starting the set-up program when it is missing and the
+/// command line allows), a short file setting only its whole words.
+void readSoundSettings(const MelodrixArgs& a);
 /// Bit 2: the FM chip answers; bit 4: the DSP identifies itself.
 int detectCard();
 /// 0 on success; 1 already playing, 2 no FM chip, 3 the vector is taken.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "pc/script.h"
+#include "pc/sys.h"
 
 namespace pc {
 namespace {
@@ -47,8 +48,7 @@ uint64_t nowNs(Machine& m) {
 
 void checkQuit(Machine& m) {
     if (m.state().quit.load(std::memory_order_relaxed) != 0) {
-        std::fflush(nullptr);
-        std::exit(0);
+        endProcess(0);
     }
 }
 

@@ -114,10 +114,19 @@ int spawnProgram(std::string_view program, const std::vector<std::string>& args,
 }
 std::string getEnv(std::string_view name) { return dosGetEnv(machine(), name); }
 
-void exitProgram(int code) {
+namespace {
+ProgramExitHandler gExitHandler = nullptr;
+}
+
+void setProgramExitHandler(ProgramExitHandler handler) { gExitHandler = handler; }
+
+void endProcess(int code) {
     std::fflush(nullptr);
+    if (gExitHandler != nullptr) gExitHandler(code);
     std::exit(code);
 }
+
+void exitProgram(int code) { endProcess(code); }
 
 uint16_t dosVersionWord() { return dosVersion(machine()); }
 int processorClass() { return machine().profile().processorClass; }

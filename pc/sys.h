@@ -84,6 +84,13 @@ int spawnProgram(std::string_view program, const std::vector<std::string>& args,
 std::string getEnv(std::string_view name);
 /// Ends the program with an exit code, flushing its files.
 [[noreturn]] void exitProgram(int code);
+/// Replaces the process exit that exitProgram and a quit of the machine
+/// make, for a harness that runs programs in its own process (fuzzing): the
+/// handler must not return (it throws). Null restores the exit.
+using ProgramExitHandler = void (*)(int code);
+void setProgramExitHandler(ProgramExitHandler handler);
+/// The process exit itself, or the harness's handler when one is set.
+[[noreturn]] void endProcess(int code);
 
 // Hardware queries that the programs make themselves.
 uint16_t dosVersionWord();
