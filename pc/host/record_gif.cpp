@@ -3,7 +3,8 @@
 // sampled every 20 ms: each such instant shows the latest frame the display
 // presented by then. Frames that look the same merge into one longer delay;
 // each frame written carries its own palette (the DAC, so colours are exact)
-// and only the rectangle that changed.
+// and only the rectangle that changed, in which what did not change is
+// transparent.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -109,11 +110,11 @@ private:
         return true;
     }
 
-    bool putDelay(uint64_t delayCs) {
+    bool putDelay(uint64_t delayCs, int transparent = NO_TRANSPARENT_COLOR) {
         GraphicsControlBlock gcb{};
         gcb.DisposalMode = DISPOSE_DO_NOT;
         gcb.DelayTime = static_cast<int>(delayCs);
-        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        gcb.TransparentColor = transparent;
         GifByteType ext[4];
         EGifGCBToExtension(&gcb, ext);
         return EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_ERROR;
@@ -140,14 +141,34 @@ private:
             map_->Colors[i] = GifColorType{static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
                                            static_cast<GifByteType>(c)};
         }
+        // Pixels of the rectangle that stay as they were become a colour the
+        // frame does not use, made transparent: runs of it pack well.
+        const int w = x1 - x0 + 1;
+        bool used[256] = {};
+        for (int y = y0; y <= y1 && written_; ++y) {
+            const uint8_t* p = shown_.pixels.data() + static_cast<size_t>(y) * width_ + x0;
+            for (int x = 0; x < w; ++x) used[p[x]] = true;
+        }
+        int transparent = NO_TRANSPARENT_COLOR;
+        for (int i = 0; i < 256 && written_; ++i)
+            if (!used[i]) {
+                transparent = i;
+                break;
+            }
         const uint64_t first = std::min<uint64_t>(delayCs, kMaxDelay);
-        if (!putDelay(first) || EGifPutImageDesc(gif_, x0, y0, x1 - x0 + 1, y1 - y0 + 1, false, map_) == GIF_ERROR) {
+        if (!putDelay(first, transparent) || EGifPutImageDesc(gif_, x0, y0, w, y1 - y0 + 1, false, map_) == GIF_ERROR) {
             fail("cannot write a GIF frame");
             return false;
         }
+        row_.resize(static_cast<size_t>(width_));
         for (int y = y0; y <= y1; ++y) {
-            auto* row = const_cast<GifPixelType*>(shown_.pixels.data()) + static_cast<size_t>(y) * width_ + x0;
-            if (EGifPutLine(gif_, row, x1 - x0 + 1) == GIF_ERROR) {
+            const size_t at = static_cast<size_t>(y) * width_ + x0;
+            for (int x = 0; x < w; ++x)
+                row_[static_cast<size_t>(x)] =
+                    transparent != NO_TRANSPARENT_COLOR && canvas_[at + x] == shownRgb_[at + x]
+                        ? static_cast<GifPixelType>(transparent)
+                        : shown_.pixels[at + x];
+            if (EGifPutLine(gif_, row_.data(), w) == GIF_ERROR) {
                 fail("cannot write a GIF frame");
                 return false;
             }
@@ -176,6 +197,7 @@ private:
     uint64_t pendingSlot_ = 0, shownSlot_ = 0;
     bool havePending_ = false, haveShown_ = false, written_ = false;
     std::vector<uint32_t> canvas_, shownRgb_, nextRgb_;
+    std::vector<GifPixelType> row_;
 };
 
 }  // namespace

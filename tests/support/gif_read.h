@@ -58,7 +58,9 @@ inline bool readGif(const std::string& path, GifMovie& out) {
         const GifImageDesc& d = img.ImageDesc;
         for (int y = 0; y < d.Height; ++y)
             for (int x = 0; x < d.Width; ++x) {
-                const GifColorType c = map->Colors[img.RasterBits[y * d.Width + x]];
+                const int index = img.RasterBits[y * d.Width + x];
+                if (index == gcb.TransparentColor) continue;
+                const GifColorType c = map->Colors[index];
                 canvas[static_cast<size_t>(d.Top + y) * static_cast<size_t>(out.width) +
                        static_cast<size_t>(d.Left + x)] =
                     static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 | c.Blue;
