@@ -112,7 +112,6 @@ struct ScriptState {
 
 /// Frame requests of a recording with the virtual clock (pc/record_sync.h).
 struct RecordSync {
-    SpinLock lock;                      // held by the process whose request is open
     std::atomic<uint32_t> active{0};    // a recording takes frames
     std::atomic<uint32_t> requested{0}; // tickets: the last frame asked for
     std::atomic<uint32_t> answered{0};  // the last frame the host took

@@ -30,18 +30,16 @@ void recordFramesCrossed(Machine& m, uint64_t fromNs, uint64_t toNs) {
     const uint64_t period = framePeriodNs(m);
     const uint64_t frame = (fromNs / period + 1) * period;
     if (frame > toNs) return;
-    // One request at a time, whichever process moves the clock.
-    r.lock.lock();
+    // Tickets: should two processes ever move the clock at once, the host's
+    // answer releases both.
     r.frameNs = frame;
-    const uint32_t ticket = r.requested.load() + 1;
-    r.requested.store(ticket, std::memory_order_release);
+    const uint32_t ticket = r.requested.fetch_add(1, std::memory_order_acq_rel) + 1;
     futexWakeAll(r.requested);
     for (;;) {
         const uint32_t answered = r.answered.load(std::memory_order_acquire);
-        if (answered == ticket || r.active.load() == 0 || m.state().quit.load() != 0) break;
+        if (static_cast<int32_t>(answered - ticket) >= 0 || r.active.load() == 0 || m.state().quit.load() != 0) break;
         futexWait(r.answered, answered, 50);
     }
-    r.lock.unlock();
 }
 
 void setRecordRequests(Machine& m, bool on) {

@@ -91,7 +91,8 @@ void endScriptAt(Script& script, uint64_t ns) {
     ScriptEvent end;
     end.action = ScriptAction::End;
     end.atNs = ns;
-    const auto at = std::upper_bound(ev.begin(), ev.end(), ns, [](uint64_t t, const ScriptEvent& e) { return t < e.atNs; });
+    const auto at =
+        std::upper_bound(ev.begin(), ev.end(), ns, [](uint64_t t, const ScriptEvent& e) { return t < e.atNs; });
     ev.insert(at, end);
     script.hasEnd = true;
 }
