@@ -218,6 +218,16 @@ private:
         for (int y = 0; y < outH_ / 2; ++y) {
             uint8_t* cb = frame_->data[1] + static_cast<ptrdiff_t>(y) * frame_->linesize[1];
             uint8_t* cr = frame_->data[2] + static_cast<ptrdiff_t>(y) * frame_->linesize[2];
+            if (scale_ % 2 == 0) {  // each 2x2 block lies within one enlarged pixel
+                const uint8_t* row =
+                    last_.pixels.data() + static_cast<size_t>(2 * y / scale_) * static_cast<size_t>(width_);
+                for (int x = 0; x < outW_ / 2; ++x) {
+                    const uint8_t p = row[columns_[static_cast<size_t>(2 * x)]];
+                    cb[x] = cbOf[p];
+                    cr[x] = crOf[p];
+                }
+                continue;
+            }
             for (int x = 0; x < outW_ / 2; ++x) {
                 const uint8_t a = source(2 * x, 2 * y), b = source(2 * x + 1, 2 * y), c = source(2 * x, 2 * y + 1),
                               d = source(2 * x + 1, 2 * y + 1);
