@@ -267,7 +267,11 @@ int start(int argc, char** argv, ProgramMain programMain) {
         }
     }
     if (window) window->presentIfChanged(*m);
-    const bool recorded = recording.finish(*m);
+    // The run ends at the script's end when it got there (a player may move the clock a little further).
+    uint64_t endNs = nowNs(*m);
+    for (const ScriptEvent& e : script.events)
+        if (e.action == ScriptAction::End && e.atNs <= endNs) endNs = e.atNs;
+    const bool recorded = recording.finish(*m, endNs);
 
     const std::string text = terminalTextUtf8(*m);
     std::fwrite(text.data(), 1, text.size(), stdout);

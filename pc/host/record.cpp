@@ -237,7 +237,7 @@ bool Recorder::finish(uint64_t endNs, std::string& error) {
     RecordFile& f = *file_->file;
     bool ok = !failed_ && started_;
     if (!started_) error_ = "no frame was recorded";
-    if (ok) ok = encoder_->finish(std::max(endNs, lastNs_) - startNs_);
+    if (ok) ok = encoder_->finish(endNs > startNs_ ? endNs - startNs_ : 0);
     if (ok) ok = f.close();
     if (!ok) {
         if (error_.empty()) error_ = encoder_ ? encoder_->error() : std::string();

@@ -76,7 +76,11 @@ public:
         if (haveShown_) {
             const uint64_t endCs = (endNs + kCentisecondNs / 2) / kCentisecondNs;
             const uint64_t fromCs = shownSlot_ * (kSlotNs / kCentisecondNs);
-            if (!writeShown(std::max<uint64_t>(endCs > fromCs ? endCs - fromCs : 0, 1))) return false;
+            // A frame that came as the run ended (a player moving the clock
+            // on) is left out, unless it is the only one.
+            if (endCs > fromCs || !written_) {
+                if (!writeShown(endCs > fromCs ? endCs - fromCs : 1)) return false;
+            }
         }
         int err = 0;
         const int r = EGifCloseFile(gif_, &err);

@@ -82,9 +82,9 @@ bool RecordSession::stop(Machine& m, uint64_t endNs) {
     return ok;
 }
 
-bool RecordSession::finish(Machine& m) {
+bool RecordSession::finish(Machine& m, uint64_t endNs) {
     if (!recorder_) return true;
-    return stop(m, nowNs(m));
+    return stop(m, endNs);
 }
 
 RecordSession::~RecordSession() {

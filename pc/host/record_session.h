@@ -30,9 +30,9 @@ public:
     /// Ctrl+Alt+R: starts a recording, or stops the one running.
     void toggle(Machine& m, bool video);
 
-    /// After the run: completes the file. False with a message on stderr
-    /// when it could not be written.
-    bool finish(Machine& m);
+    /// After the run, which ended at machine time `endNs`: completes the
+    /// file. False with a message on stderr when it could not be written.
+    bool finish(Machine& m, uint64_t endNs);
     ~RecordSession();
 
 private:

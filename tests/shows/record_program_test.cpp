@@ -11,6 +11,7 @@
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
 #include "tests/shows/show_program.h"
+#include "tests/support/gif_read.h"
 #include "tests/support/video_read.h"
 
 // The configuration library reports through its program's errorMsg; the
@@ -129,6 +130,15 @@ TEST_F(RecordShow, TheSoundTrackHoldsTheResidentPlayersMusicAtItsPitchAndTime) {
     const double note = oplNoteHz(0x241, 4);
     EXPECT_NEAR(pitchOf(track.data() + from, length, v.sampleRate), note, 2.0);
     EXPECT_NEAR(pitchOf(wav.samples.data() + from, length, wav.rate), note, 2.0);
+}
+
+TEST_F(RecordShow, ARecordingEndsAtItsTimeThoughThePlayerMovesTheClockOn) {
+    const ProgramRun r = velmora4("--record=r.gif --record-seconds=2 R", "", env("audio=none"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    GifMovie g;
+    ASSERT_TRUE(readGif((dir_ / "r.gif").string(), g));
+    EXPECT_GT(g.frames.size(), 10u);
+    EXPECT_EQ(g.totalCs(), 200);
 }
 
 }  // namespace
