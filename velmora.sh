@@ -3,6 +3,9 @@
 #
 #   ./velmora.sh run [ARGS]     install what is missing, build, start the show runner
 #   ./velmora.sh systest [ARGS] the same, but start the system test VM4TEST
+#   ./velmora.sh record SHOW FILE [SECONDS]
+#                               record SECONDS (default 10) of a show, by its
+#                               letter, headless, to FILE (.gif, .mp4 or .webm)
 #   ./velmora.sh test           install what is missing, build, run every test
 #   ./velmora.sh test --sanitize   the same in a separate build with ASan and UBSan
 #   ./velmora.sh build --release gcc|clang   only build everything as Release (-O3)
@@ -19,6 +22,7 @@ packages=(
   console-setup-linux
   googletest libgtest-dev libbenchmark-dev
   libadplug-dev
+  libgif-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   xvfb xauth imagemagick
   libx11-dev libxext-dev
   xscreensaver
@@ -63,6 +67,17 @@ case "$cmd" in
     build "$here/build"
     cd "$here/build/dist"
     exec ./VM4TEST "$@" ;;
+  record)
+    if (($# < 2)); then
+      echo "usage: $0 record SHOW FILE [SECONDS]" >&2
+      exit 2
+    fi
+    show="$1" file="$2" seconds="${3:-10}"
+    case "$file" in /*) ;; *) file="$PWD/$file" ;; esac
+    setup
+    build "$here/build"
+    cd "$here/build/dist"
+    exec ./VELMORA4 --display=headless --clock=virtual --record="$file" --record-seconds="$seconds" "$show" ;;
   test)
     setup
     if [ "${1:-}" = "--sanitize" ]; then
@@ -89,6 +104,6 @@ case "$cmd" in
     build "$here/build-release-$compiler" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" ;;
   *)
-    echo "usage: $0 run [ARGS] | systest [ARGS] | test [--sanitize] | build --release gcc|clang | setup" >&2
+    echo "usage: $0 run [ARGS] | systest [ARGS] | record SHOW FILE [SECONDS] | test [--sanitize] | build --release gcc|clang | setup" >&2
     exit 2 ;;
 esac

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/record_sync.h"
 #include "pc/script.h"
 #include "pc/sys.h"
 
@@ -29,6 +30,7 @@ void sleepNs(uint64_t ns) {
 // falls due on the way at its own time.
 void advanceVirtual(Machine& m, uint64_t target) {
     auto& clk = m.state().clock.virtualNs;
+    recordFramesCrossed(m, clk.load(), target);
     for (;;) {
         const uint64_t due = nextScriptEventNs(m);
         if (due > target) break;

@@ -20,7 +20,7 @@
 namespace pc {
 
 inline constexpr uint32_t kMachineMagic = 0x43504D56;  // "VMPC"
-inline constexpr uint32_t kMachineLayout = 2;
+inline constexpr uint32_t kMachineLayout = 3;
 inline constexpr uint32_t kMinFrameBytes = 1280 * 1024;  // the largest VESA mode known
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
@@ -110,6 +110,15 @@ struct ScriptState {
     char text[kScriptTextBytes] = {};
 };
 
+/// Frame requests of a recording with the virtual clock (pc/record_sync.h).
+struct RecordSync {
+    std::atomic<uint32_t> active{0};    // a recording takes frames
+    std::atomic<uint32_t> requested{0}; // tickets: the last frame asked for
+    std::atomic<uint32_t> answered{0};  // the last frame the host took
+    std::atomic<uint32_t> sound{0};     // players write their samples for the recording
+    uint64_t frameNs = 0;               // machine time of the frame asked for
+};
+
 struct MachineState {
     uint32_t magic = kMachineMagic;
     uint32_t layout = kMachineLayout;
@@ -126,6 +135,7 @@ struct MachineState {
     std::atomic<uint32_t> quit{0};       // set by the host: the run is over
     std::atomic<uint32_t> shotCount{0};  // screenshots taken (for the host's log)
     int32_t hostPid = 0;
+    RecordSync record;
 };
 
 /// What belongs to one program rather than to the machine: the console's

@@ -90,6 +90,7 @@ public:
             if (gBackends.makeSink != nullptr) sink_ = gBackends.makeSink(machine_->profile());
             originNs_ = ns;
             rendered_ = 0;
+            if (sink_ != nullptr) sink_->begin(ns);
         }
         if (sink_ == nullptr || ns <= originNs_) return;
         const uint64_t target = (ns - originNs_) * kSoundSampleRate / 1000000000ULL;

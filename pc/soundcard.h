@@ -38,6 +38,8 @@ public:
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
+    /// Machine time of the first sample, told once before any is written.
+    virtual void begin(uint64_t originNs) { (void)originNs; }
     virtual void write(const int16_t* samples, size_t count) = 0;
     /// Waits until what was written has been heard (real-time sinks only).
     virtual void drain() {}

@@ -58,6 +58,16 @@ void renderFrameInto(Machine& m, const FrameGeometry& g, uint32_t* pixels, int p
         return;
     }
     // Text mode: attribute colours come from the first 16 DAC entries.
+    std::vector<uint8_t> indices(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+    renderTextIndices(m, indices.data(), g.width);
+    for (int y = 0; y < g.height; ++y) {
+        uint32_t* dst = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels);
+        const uint8_t* src = indices.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width);
+        for (int x = 0; x < g.width; ++x) dst[x] = lut[src[x]];
+    }
+}
+
+void renderTextIndices(Machine& m, uint8_t* out, int pitch) {
     const uint8_t* font = biosFont(16);
     const TextScreen& t = m.state().text;
     for (int row = 0; row < kTextRows; ++row) {
@@ -65,11 +75,11 @@ void renderFrameInto(Machine& m, const FrameGeometry& g, uint32_t* pixels, int p
             const uint16_t cell = t.cells[row][col];
             const uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
             const uint8_t attr = cell == 0 ? 0x07 : static_cast<uint8_t>(cell >> 8);
-            const uint32_t fg = lut[attr & 0x0F], bg = lut[(attr >> 4) & 0x07];
+            const uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
             for (int y = 0; y < 16; ++y) {
                 const uint8_t bits = font[ch * 16 + y];
-                uint32_t* dst = pixels + static_cast<size_t>(row * 16 + y) * static_cast<size_t>(pitchPixels) +
-                                static_cast<size_t>(col * 8);
+                uint8_t* dst =
+                    out + static_cast<size_t>(row * 16 + y) * static_cast<size_t>(pitch) + static_cast<size_t>(col * 8);
                 for (int b = 0; b < 8; ++b) dst[b] = (bits & (0x80 >> b)) ? fg : bg;
             }
         }

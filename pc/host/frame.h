@@ -33,6 +33,9 @@ void renderFrame(Machine& m, Frame& out);
 /// with the given pitch in pixels; used by the window back end to fill its
 /// texture. Never reads or writes beyond either, whatever the mode is now.
 void renderFrameInto(Machine& m, const FrameGeometry& g, uint32_t* pixels, int pitchPixels);
+/// The text screen as colour indices (attribute colours, 0..15): 640x400,
+/// `pitch` bytes from row to row.
+void renderTextIndices(Machine& m, uint8_t* out, int pitch);
 /// Writes the current picture as an RGB PNG at native resolution.
 bool writeScreenshot(Machine& m, const std::string& path, std::string& error);
 

@@ -19,6 +19,7 @@
 #include "pc/console.h"
 #include "pc/host/frame.h"
 #include "pc/host/hack.h"
+#include "pc/host/record_session.h"
 #include "pc/host/sound.h"
 #include "pc/host/window.h"
 #include "pc/machine.h"
@@ -72,6 +73,31 @@ void endRun(Machine& m, pid_t child, int& status) {
     waitpid(child, &status, 0);
 }
 
+// --record-seconds=N: a positive number of seconds, fractions allowed.
+std::string parseRecordSeconds(std::string_view text, uint64_t& ns) {
+    const std::string t(text);
+    char* end = nullptr;
+    const double seconds = std::strtod(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size() || !(seconds > 0) || seconds > 1e6)
+        return "--record-seconds: '" + t + "' is not a number of seconds";
+    ns = static_cast<uint64_t>(seconds * 1e9 + 0.5);
+    return {};
+}
+
+// Ends the run at machine time `ns` unless the script ends it earlier.
+void endScriptAt(Script& script, uint64_t ns) {
+    auto& ev = script.events;
+    for (auto it = ev.begin(); it != ev.end(); ++it)
+        if (it->action == ScriptAction::End && it->atNs <= ns) return;
+    ScriptEvent end;
+    end.action = ScriptAction::End;
+    end.atNs = ns;
+    const auto at =
+        std::upper_bound(ev.begin(), ev.end(), ns, [](uint64_t t, const ScriptEvent& e) { return t < e.atNs; });
+    ev.insert(at, end);
+    script.hasEnd = true;
+}
+
 }  // namespace
 
 std::string parseHostOptions(int argc, char** argv, HostOptions& out) {
@@ -113,6 +139,10 @@ std::string parseHostOptions(int argc, char** argv, HostOptions& out) {
             out.inputScript = std::string(val);
         } else if (key == "stretch" && eq == std::string_view::npos) {
             out.stretch = true;
+        } else if (key == "record" && eq != std::string_view::npos && !val.empty()) {
+            out.recordPath = std::string(val);
+        } else if (key == "record-seconds" && eq != std::string_view::npos) {
+            if (std::string e = parseRecordSeconds(val, out.recordNs); !e.empty()) return e;
         } else if (key == "machine" && eq != std::string_view::npos) {
             out.machineWords += " " + std::string(val);
         } else if (eq != std::string_view::npos &&
@@ -144,6 +174,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         std::fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
+    if (options.recordNs != 0) endScriptAt(script, options.recordNs);
     const bool virtualClock = profile.clock == ClockKind::Virtual;
     if (virtualClock && !script.hasEnd && !options.hack.enabled) {
         ScriptEvent end;
@@ -177,6 +208,14 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         }
     }
 
+    // The recording's file is checked before anything runs.
+    RecordSession recording;
+    if (!recording.prepare(options.recordPath, window != nullptr, error)) {
+        std::fprintf(stderr, "velmora: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.recordPath.empty()) signal(SIGXFSZ, SIG_IGN);  // a file too large fails the write instead
+
     std::unique_ptr<Machine> m;
     try {
         m = std::make_unique<Machine>(Machine::create(profile));
@@ -189,6 +228,8 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         std::fprintf(stderr, "velmora: %s\n", error.c_str());
         return 2;
     }
+
+    recording.begin(*m);
 
     std::vector<char*> childArgv;
     for (auto& a : options.programArgs) childArgv.push_back(a.data());
@@ -214,6 +255,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
 
     int status = 0;
     bool done = false;
+    bool recordVideo = false;
     while (!done) {
         if (!virtualClock) deliverDueScriptEvents(*m, nowNs(*m));
         if (hack) {
@@ -229,11 +271,15 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
                 break;
             }
             window->presentIfChanged(*m);
+            if (window->takeRecordToggle(recordVideo)) recording.toggle(*m, recordVideo);
         } else if (!virtualClock && m->state().quit.load() != 0) {
             endRun(*m, child, status);
             break;
         }
-        const pid_t r = waitpid(child, &status, (hack || window || !virtualClock) ? WNOHANG : 0);
+        recording.presentNow(*m);
+        if (!window && recording.takesRequests()) recording.serveRequests(*m, 10);
+        const bool poll = hack || window || !virtualClock || recording.takesRequests();
+        const pid_t r = waitpid(child, &status, poll ? WNOHANG : 0);
         if (r == child) break;
         if (r < 0 && errno != EINTR) {
             std::fprintf(stderr, "velmora: lost track of the program: %s\n", std::strerror(errno));
@@ -251,6 +297,11 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         }
     }
     if (window) window->presentIfChanged(*m);
+    // The run ends at the script's end when it got there (a player may move the clock a little further).
+    uint64_t endNs = nowNs(*m);
+    for (const ScriptEvent& e : script.events)
+        if (e.action == ScriptAction::End && e.atNs <= endNs) endNs = e.atNs;
+    const bool recorded = recording.finish(*m, endNs);
 
     const std::string text = terminalTextUtf8(*m);
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -274,6 +325,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         std::fprintf(stderr, "velmora: the program could not be started\n");
     }
+    if (!recorded) return 2;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 

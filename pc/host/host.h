@@ -37,12 +37,15 @@ struct HostOptions {
     std::string machineWords;     // profile words, in the order they apply
     std::vector<std::string> programArgs;  // argv with the host's options removed
     HackTarget hack;                       // the screensaver's window, when run as a display hack
+    std::string recordPath;       // --record=FILE
+    uint64_t recordNs = 0;        // --record-seconds=N: the run ends after N s of machine time
 };
 
 /// Reads the VELMORA_* variables and removes the host's own options
-/// (--display=, --clock=, --input=, --stretch, --machine=WORDS and
-/// --KEY=VALUE for every profile key, and the hack options --window-id=ID,
-/// -window-id ID, --root and -root) from the command line. Returns an
+/// (--display=, --clock=, --input=, --stretch, --machine=WORDS,
+/// --record=FILE, --record-seconds=N, --KEY=VALUE for every profile key, and
+/// the hack options --window-id=ID, -window-id ID, --root and -root) from
+/// the command line. Returns an
 /// empty string or an error message.
 std::string parseHostOptions(int argc, char** argv, HostOptions& out);
 

@@ -1,5 +1,7 @@
 #include "pc/host/sound.h"
 
+#include "pc/host/record_sound.h"
+
 #include <SDL.h>
 #include <adplug/emuopl.h>
 #include <adplug/nemuopl.h>
@@ -137,6 +139,10 @@ std::unique_ptr<AudioSink> makeSdlSink() {
 }
 
 std::unique_ptr<AudioSink> makeProfileSink(const Profile& profile) {
+    return withRecording(makeDeviceSink(profile));
+}
+
+std::unique_ptr<AudioSink> makeDeviceSink(const Profile& profile) {
     switch (profile.audio) {
         case AudioKind::Wav:
             return makeWavSink(profile.wavPath);

@@ -26,6 +26,8 @@ std::unique_ptr<AudioSink> makeWavSink(const std::string& path);
 /// SDL2 audio; null when no audio device opens.
 std::unique_ptr<AudioSink> makeSdlSink();
 /// The sink the profile's audio= asks for; null for audio=none.
+std::unique_ptr<AudioSink> makeDeviceSink(const Profile& profile);
+/// That sink, also feeding a recording when the run records (pc/host/record_sound.h).
 std::unique_ptr<AudioSink> makeProfileSink(const Profile& profile);
 
 /// Gives the sound card the chosen core and the profile's sink. Every

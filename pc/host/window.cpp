@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "pc/console.h"
 #include "pc/host/frame.h"
@@ -75,6 +76,7 @@ struct Window::Impl {
     uint32_t nextFrameAt = 0;
     Placement placement;
     int frameW = 640, frameH = 400;
+    bool recordToggle = false, recordVideo = false;  // Ctrl+Alt+R (with Shift: video)
 
     ~Impl() {
         if (texture) SDL_DestroyTexture(texture);
@@ -163,6 +165,11 @@ std::unique_ptr<Window> Window::open(bool stretch, int refreshHz, std::string& e
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
+bool Window::takeRecordToggle(bool& video) {
+    video = impl_->recordVideo;
+    return std::exchange(impl_->recordToggle, false);
+}
+
 bool Window::pumpEvents(Machine& m) {
     Impl& s = *impl_;
     SDL_Event e;
@@ -182,6 +189,9 @@ bool Window::pumpEvents(Machine& m) {
                     s.dirty = true;
                 } else if (sym == SDLK_PRINTSCREEN) {
                     s.screenshot(m);
+                } else if (sym == SDLK_r && (mod & KMOD_CTRL) && (mod & KMOD_ALT)) {
+                    s.recordToggle = true;
+                    s.recordVideo = (mod & KMOD_SHIFT) != 0;
                 } else if (const uint16_t w = biosKeyWord(sym, mod, 0); w != 0) {
                     pushKey(m, w);
                 }

@@ -36,6 +36,8 @@ public:
     bool pumpEvents(Machine& m);
     /// Draws the machine's picture when VRAM, DAC or mode changed (or the window needs it).
     void presentIfChanged(Machine& m);
+    /// True once after the user pressed Ctrl+Alt+R (`video`: with Shift).
+    bool takeRecordToggle(bool& video);
     /// Sleeps until the next display refresh, waking early for input.
     void waitForNextFrame();
 

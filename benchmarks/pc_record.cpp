@@ -1,0 +1,76 @@
+// What recording costs per frame of a 640x480 show at 60 Hz, for each kind
+// of file, with the picture changing everywhere (a palette rotation) or in
+// a few small places. The counter "x_real_time" is how many seconds of the
+// show are recorded per second of the benchmark's time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pc/host/record_file.h"
+
+namespace {
+
+enum Change { Everywhere = 0, Sparse = 1 };
+
+pc::host::IndexedFrame lineArt() {
+    pc::host::IndexedFrame f;
+    f.width = 640;
+    f.height = 480;
+    f.pixels.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            f.pixels[static_cast<size_t>(y * 640 + x)] = static_cast<uint8_t>((x * y / 64 + x) & 0xFF);
+    for (int i = 0; i < 256; ++i) f.palette[static_cast<size_t>(i)] = static_cast<uint32_t>(i * 0x010203) & 0xFFFFFF;
+    return f;
+}
+
+// The next frame: the palette turned by one, or 40 dots of a figure moved on.
+void step(pc::host::IndexedFrame& f, Change change, int n) {
+    if (change == Everywhere) {
+        const uint32_t first = f.palette[1];
+        for (int i = 1; i < 255; ++i) f.palette[static_cast<size_t>(i)] = f.palette[static_cast<size_t>(i + 1)];
+        f.palette[255] = first;
+        return;
+    }
+    for (int k = 0; k < 40; ++k) {
+        const int x = (n * 7 + k * 13) % 640, y = (n * 3 + k * 11) % 480;
+        f.pixels[static_cast<size_t>(y * 640 + x)] = static_cast<uint8_t>(n + k);
+    }
+}
+
+void recordFrames(benchmark::State& state, const char* ext) {
+    const Change change = static_cast<Change>(state.range(0));
+    const std::string path = "/tmp/velmora-bench-" + std::to_string(getpid()) + "." + ext;
+    constexpr uint64_t kFrameNs = 1000000000ULL / 60;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string error;
+        auto file = pc::host::RecordFile::open(path, error);
+        std::unique_ptr<pc::host::RecordEncoder> enc;
+        if (std::string(ext) == "gif")
+            enc = pc::host::makeGifEncoder(*file, 640, 480);
+        else
+            enc = pc::host::makeVideoEncoder(*file, pc::host::VideoKind::Mp4, 640, 480, nullptr, 0, error);
+        pc::host::IndexedFrame f = lineArt();
+        state.ResumeTiming();
+        // Two seconds of the show.
+        for (int n = 0; n < 120; ++n, ++frames) {
+            enc->addFrame(f, static_cast<uint64_t>(n) * kFrameNs);
+            step(f, change, n);
+        }
+        enc->finish(120 * kFrameNs);
+        file->close();
+    }
+    ::unlink(path.c_str());
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+}
+
+void BM_RecordGif(benchmark::State& state) { recordFrames(state, "gif"); }
+BENCHMARK(BM_RecordGif)->Arg(Everywhere)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RecordMp4(benchmark::State& state) { recordFrames(state, "mp4"); }
+BENCHMARK(BM_RecordMp4)->Arg(Everywhere)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "pc/host/record.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/host/frame.h"
+#include "pc/host/record_file.h"
+#include "pc/video.h"
+
+namespace pc::host {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+// --- Capture ------------------------------------------------------------------
+
+void captureIndexed(Machine& m, IndexedFrame& out) {
+    const FrameGeometry g = frameGeometry(m);
+    out.width = g.width;
+    out.height = g.height;
+    out.pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+    const auto& dac = m.state().adapter.dac;
+    for (int i = 0; i < 256; ++i)
+        out.palette[static_cast<size_t>(i)] = static_cast<uint32_t>(expandComponent(dac[i][0])) << 16 |
+                                              static_cast<uint32_t>(expandComponent(dac[i][1])) << 8 |
+                                              expandComponent(dac[i][2]);
+    uint8_t* dst = out.pixels.data();
+    if (!g.text) {
+        const uint8_t* src = frameBuffer(m);
+        const size_t memory = m.state().vramBytes;
+        const size_t total = out.pixels.size();
+        if (total <= memory) {
+            std::memcpy(dst, src, total);
+        } else {  // the display wraps at the card's memory
+            for (size_t i = 0; i < total; ++i) dst[i] = src[i % memory];
+        }
+        return;
+    }
+    renderTextIndices(m, dst, g.width);
+}
+
+void fitToCanvas(const IndexedFrame& frame, int width, int height, IndexedFrame& out) {
+    out.width = width;
+    out.height = height;
+    out.palette = frame.palette;
+    int darkest = 0;
+    auto luma = [](uint32_t c) { return 2 * (c >> 16 & 0xFF) + 5 * (c >> 8 & 0xFF) + (c & 0xFF); };
+    for (int i = 1; i < 256; ++i)
+        if (luma(frame.palette[static_cast<size_t>(i)]) < luma(frame.palette[static_cast<size_t>(darkest)]))
+            darkest = i;
+    out.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), static_cast<uint8_t>(darkest));
+    const int k = std::max({1, (frame.width + width - 1) / width, (frame.height + height - 1) / height});
+    const int w = frame.width / k, h = frame.height / k;
+    const int x0 = (width - w) / 2, y0 = (height - h) / 2;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = frame.pixels.data() + static_cast<size_t>(y * k) * static_cast<size_t>(frame.width);
+        uint8_t* dst = out.pixels.data() + static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + x0;
+        for (int x = 0; x < w; ++x) dst[x] = src[x * k];
+    }
+}
+
+// --- The file -------------------------------------------------------------------
+
+std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::string& error) {
+    auto f = std::unique_ptr<RecordFile>(new RecordFile());
+    f->path_ = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "cannot record to " + path + ": not a regular file";
+        return nullptr;
+    }
+    f->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (f->fd_ < 0) {
+        error = "cannot record to " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct statvfs vfs {};
+    if (::fstatvfs(f->fd_, &vfs) == 0 &&
+        static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize) < kRecordMinFreeBytes) {
+        error = "cannot record to " + path + ": " + std::strerror(ENOSPC);
+        f->discard();
+        return nullptr;
+    }
+    // A byte written and taken back: a file that cannot grow fails here, before the run.
+    const uint8_t probe = 0;
+    if (::write(f->fd_, &probe, 1) != 1 || ::ftruncate(f->fd_, 0) != 0 || ::lseek(f->fd_, 0, SEEK_SET) != 0) {
+        error = "cannot record to " + path + ": " + std::strerror(errno);
+        f->discard();
+        return nullptr;
+    }
+    f->buffer_.reserve(1 << 16);
+    return f;
+}
+
+RecordFile::~RecordFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void RecordFile::fail(int err) {
+    if (error_.empty()) error_ = path_ + ": " + std::strerror(err);
+}
+
+bool RecordFile::flush() {
+    size_t done = 0;
+    while (done < buffer_.size() && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return ok();
+}
+
+bool RecordFile::write(const void* data, size_t bytes) {
+    if (!ok()) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (buffer_.size() + bytes > buffer_.capacity() && !flush()) return false;
+    if (bytes >= buffer_.capacity()) {
+        buffer_.assign(p, p + bytes);
+        return flush();
+    }
+    buffer_.insert(buffer_.end(), p, p + bytes);
+    return true;
+}
+
+int64_t RecordFile::seek(int64_t offset, int whence) {
+    if (!flush()) return -1;
+    const off_t r = ::lseek(fd_, offset, whence);
+    if (r < 0) fail(errno);
+    return r;
+}
+
+int64_t RecordFile::size() {
+    if (!flush()) return -1;
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? st.st_size : -1;
+}
+
+bool RecordFile::close() {
+    flush();
+    if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+    if (fd_ >= 0 && ::close(fd_) != 0) fail(errno);
+    fd_ = -1;
+    return ok();
+}
+
+void RecordFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
+}
+
+// --- The recorder ---------------------------------------------------------------
+
+struct Recorder::File {
+    std::unique_ptr<RecordFile> file;
+    std::string ext;
+};
+
+std::unique_ptr<Recorder> Recorder::open(const std::string& path, std::string& error) {
+    const std::string ext = lowerExtension(path);
+    if (ext != "gif" && ext != "mp4" && ext != "webm") {
+        error = "cannot record to " + path + ": the name must end in .gif, .mp4 or .webm";
+        return nullptr;
+    }
+    auto file = RecordFile::open(path, error);
+    if (!file) return nullptr;
+    auto r = std::unique_ptr<Recorder>(new Recorder());
+    r->path_ = path;
+    r->file_ = std::make_unique<File>();
+    r->file_->file = std::move(file);
+    r->file_->ext = ext;
+    return r;
+}
+
+Recorder::~Recorder() {
+    if (file_ && file_->file && !finished_) file_->file->discard();
+}
+
+void Recorder::capture(Machine& m, uint64_t ns) {
+    if (failed_ || finished_) return;
+    if (started_ && ns <= lastNs_) return;
+    captureIndexed(m, frame_);
+    const bool first = !started_;
+    if (first) {
+        started_ = true;
+        startNs_ = hasOrigin_ ? std::min(origin_, ns) : ns;
+        canvasW_ = frame_.width;
+        canvasH_ = frame_.height;
+        RecordFile& f = *file_->file;
+        if (file_->ext == "gif") {
+            encoder_ = makeGifEncoder(f, canvasW_, canvasH_);
+        } else {
+            const VideoKind kind = file_->ext == "mp4" ? VideoKind::Mp4 : VideoKind::WebM;
+            encoder_ = makeVideoEncoder(f, kind, canvasW_, canvasH_, sound_, startNs_, error_);
+        }
+        if (!encoder_) {
+            failed_ = true;
+            return;
+        }
+    }
+    lastNs_ = ns;
+    const IndexedFrame* f = &frame_;
+    if (frame_.width != canvasW_ || frame_.height != canvasH_) {
+        fitToCanvas(frame_, canvasW_, canvasH_, fitted_);
+        f = &fitted_;
+    }
+    // The first frame shows from the start of the recording on.
+    if (!encoder_->addFrame(*f, first ? 0 : ns - startNs_)) {
+        failed_ = true;
+        error_ = encoder_->error();
+    }
+}
+
+bool Recorder::finish(uint64_t endNs, std::string& error) {
+    finished_ = true;
+    RecordFile& f = *file_->file;
+    bool ok = !failed_ && started_;
+    if (!started_) error_ = "no frame was recorded";
+    if (ok) ok = encoder_->finish(endNs > startNs_ ? endNs - startNs_ : 0);
+    if (ok) ok = f.close();
+    if (!ok) {
+        if (error_.empty()) error_ = encoder_ ? encoder_->error() : std::string();
+        if (error_.empty()) error_ = f.error();
+        error = "recording " + path_ + " failed: " + error_ + "; nothing was kept";
+        f.discard();
+        return false;
+    }
+    return true;
+}
+
+std::string nextRecordingName(const char* ext) {
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "VELM%04d.%s", n, ext);
+        if (::access(name, F_OK) != 0) return name;
+    }
+    return std::string("VELM9999.") + ext;
+}
+
+}  // namespace pc::host
