@@ -66,7 +66,7 @@ TEST_F(RecordShow, VideoFramesMatchTheScreenshotsAtTheSameTimes) {
         std::string file, codec;
     } cases[] = {{"m.mp4", "h264"}, {"m.webm", "vp9"}};
     for (const auto& c : cases) {
-        const ProgramRun r = velmora4("--record=" + c.file + " --record-seconds=2 M",
+        const ProgramRun r = velmora4Args("--record=" + c.file + " --record-seconds=2 M",
                                       "500 shot a.png\n1000 shot b.png\n1500 shot c.png\n", env("audio=none"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         Video v;
@@ -95,7 +95,7 @@ TEST_F(RecordShow, TheSoundTrackHoldsTheResidentPlayersMusicAtItsPitchAndTime) {
         s.serenadeVolume = 255;
         s.serenadeDelay = s.menagerieDelay = 0;
     });
-    const ProgramRun r = velmora4("--record=r.mp4 --record-seconds=5 R", "", env("audio=wav:music.wav"));
+    const ProgramRun r = velmora4Args("--record=r.mp4 --record-seconds=5 R", "", env("audio=wav:music.wav"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     Video v;
     ASSERT_TRUE(readVideo((dir_ / "r.mp4").string(), {}, v));
@@ -133,7 +133,7 @@ TEST_F(RecordShow, TheSoundTrackHoldsTheResidentPlayersMusicAtItsPitchAndTime) {
 }
 
 TEST_F(RecordShow, ARecordingEndsAtItsTimeThoughThePlayerMovesTheClockOn) {
-    const ProgramRun r = velmora4("--record=r.gif --record-seconds=2 R", "", env("audio=none"));
+    const ProgramRun r = velmora4Args("--record=r.gif --record-seconds=2 R", "", env("audio=none"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     GifMovie g;
     ASSERT_TRUE(readGif((dir_ / "r.gif").string(), g));

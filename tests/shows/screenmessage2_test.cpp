@@ -68,7 +68,7 @@ protected:
         std::string all = lines;
         bool shown = false;
         for (int t = 250; t < until; t += 250) {
-            const std::string name = "c" + std::to_string(t);
+            const std::string name = std::string("c").append(std::to_string(t));  // not "c" + ...: GCC 12 -O3 -Wrestrict
             all = std::to_string(t) + " run " + name + "\n" + all;
             checks[name] = [&] {
                 if (SV_xres() == 640 && firstLine() == expected) shown = true;
@@ -192,7 +192,7 @@ TEST_F(ScreenMessage, TheZoomSweepsSizesInOrderByItsType) {
         std::string lines;
         for (int t = 50; t < 2000; t += 100) {
             lines += std::to_string(t) + " run s" + std::to_string(t) + "\n";
-            checks["s" + std::to_string(t)] = [&] { sizes.push_back(SV_getcharsize()); };
+            checks[std::string("s").append(std::to_string(t))] = [&] { sizes.push_back(SV_getcharsize()); };
         }
         script(lines, checks);
         ASSERT_TRUE(message::zoomMessage());
