@@ -1,6 +1,7 @@
 #include "pc/keyboard.h"
 
 #include <cctype>
+#include <mutex>
 #include <string>
 
 namespace pc {
@@ -35,8 +36,12 @@ constexpr Named kNamed[] = {
 
 }  // namespace
 
+// Writers (window input, a script delivered by the host or the program) take
+// turns: each fills the slot at the tail before publishing it, and two at
+// once would fill the same slot. The one reader takes no lock.
 bool pushKey(Machine& m, uint16_t word) {
     auto& kb = m.state().keyboard;
+    std::lock_guard<SharedLock> guard(kb.writers);
     uint16_t tail = kb.tail.load(std::memory_order_acquire);
     for (;;) {
         if (next(tail) == kb.head.load(std::memory_order_acquire)) return false;

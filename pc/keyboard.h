@@ -10,12 +10,13 @@
 namespace pc {
 
 /// Appends a key word; false when the buffer is full (the key is lost, as the BIOS would beep).
+/// Any number of writers, in any processes of the machine, may append at once.
 bool pushKey(Machine& m, uint16_t word);
 /// True when a key waits (head differs from tail). Does not read it.
 bool keyWaiting(Machine& m);
-/// Removes and returns the next key word; 0 when none waits.
+/// Removes and returns the next key word; 0 when none waits. One reader only.
 uint16_t popKey(Machine& m);
-/// Empties the buffer by setting the tail to the head.
+/// Empties the buffer by setting the tail to the head. Called by the reader.
 void flushKeys(Machine& m);
 
 /// The key word for a script key name: a single character, or Enter, Esc,

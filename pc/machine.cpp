@@ -33,7 +33,35 @@ int64_t monotonicNs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+[[noreturn]] void lockFailed(int rc) {
+    const std::string msg = std::string("velmora: machine lock: ") + std::strerror(rc) + "\n";
+    (void)!write(2, msg.data(), msg.size());
+    std::abort();
+}
+
 }  // namespace
+
+SharedLock::SharedLock() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    const int rc = pthread_mutex_init(&mutex_, &attr);
+    pthread_mutexattr_destroy(&attr);
+    if (rc != 0) lockFailed(rc);
+}
+
+void SharedLock::lock() {
+    const int rc = pthread_mutex_lock(&mutex_);
+    // The owner died holding it: the lock is ours, and usable again once marked so.
+    if (rc == EOWNERDEAD) {
+        pthread_mutex_consistent(&mutex_);
+        return;
+    }
+    if (rc != 0) lockFailed(rc);
+}
+
+void SharedLock::unlock() { pthread_mutex_unlock(&mutex_); }
 
 Machine Machine::create(const Profile& profile) {
     const uint32_t vramBytes = profile.vramKB * 1024;

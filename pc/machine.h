@@ -7,6 +7,8 @@
 // command processor inherit its descriptor and map the same memory.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +31,21 @@ inline constexpr int kKeyBufferSlots = 16;  // as the BIOS ring: 15 keys fit
 inline constexpr int kMaxScriptEvents = 8192;
 inline constexpr int kScriptTextBytes = 65536;
 
-/// Small spin lock for fields that the host and a program both change.
-/// Critical sections are a few stores long.
-struct SpinLock {
-    std::atomic<uint32_t> word{0};
-    void lock() {
-        while (word.exchange(1, std::memory_order_acquire) != 0) {
-        }
-    }
-    void unlock() { word.store(0, std::memory_order_release); }
+/// Lock for fields that several processes of the machine change (the host,
+/// a program, a script delivered by either). A robust process-shared mutex:
+/// when its owner dies holding it (a program killed mid-update), the next
+/// taker gets it instead of waiting forever. Critical sections are a few
+/// stores long, so what the dead owner left is taken as it is.
+class SharedLock {
+public:
+    SharedLock();
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+    void lock();
+    void unlock();
+
+private:
+    pthread_mutex_t mutex_;
 };
 
 struct AdapterState {
@@ -68,6 +76,7 @@ struct KeyboardState {
     uint16_t slots[kKeyBufferSlots] = {};  // scan code << 8 | character
     std::atomic<uint16_t> head{0};         // next key to read
     std::atomic<uint16_t> tail{0};         // next free slot
+    SharedLock writers;                    // one writer at a time; the reader takes no lock
 };
 
 struct MouseButtonCounts {
@@ -76,7 +85,7 @@ struct MouseButtonCounts {
 };
 
 struct MouseState {
-    SpinLock lock;
+    SharedLock lock;
     int16_t x = 0, y = 0;
     int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
     uint16_t buttons = 0;  // bit 0 left, bit 1 right

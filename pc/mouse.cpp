@@ -21,7 +21,7 @@ void mouseInterrupt(Machine& m, MouseRegs& r) {
         return;
     }
     MouseState& s = m.state().mouse;
-    std::lock_guard<SpinLock> guard(s.lock);
+    std::lock_guard<SharedLock> guard(s.lock);
     switch (r.ax) {
         case 0x00: {  // reset: whole screen, pointer centred, counters cleared
             const auto& a = m.state().adapter;
@@ -94,7 +94,7 @@ void mouseInterrupt(Machine& m, MouseRegs& r) {
 
 void mouseMoveTo(Machine& m, int x, int y) {
     MouseState& s = m.state().mouse;
-    std::lock_guard<SpinLock> guard(s.lock);
+    std::lock_guard<SharedLock> guard(s.lock);
     const int oldX = s.x, oldY = s.y;
     s.x = clamp16(x, s.minX, s.maxX);
     s.y = clamp16(y, s.minY, s.maxY);
@@ -108,7 +108,7 @@ void mouseMoveTo(Machine& m, int x, int y) {
 void mouseButton(Machine& m, int button, bool down) {
     if (button < 0 || button > 1) return;
     MouseState& s = m.state().mouse;
-    std::lock_guard<SpinLock> guard(s.lock);
+    std::lock_guard<SharedLock> guard(s.lock);
     const uint16_t bit = static_cast<uint16_t>(1u << button);
     const bool wasDown = (s.buttons & bit) != 0;
     if (down == wasDown) return;

@@ -1,8 +1,15 @@
 #include "pc/keyboard.h"
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +74,81 @@ TEST_F(KeyboardTest, FlushSetsTheTailToTheHead) {
     EXPECT_FALSE(pc::keyWaiting(m));
     ASSERT_TRUE(pc::pushKey(m, 0x011B));
     EXPECT_EQ(pc::popKey(m), 0x011B);
+}
+
+// Several writers at once, as the window and a script are: two processes and
+// two threads each append their own numbered keys while the one reader takes
+// them out (and, in the second case, empties the buffer now and then). Each
+// writer's keys must come out in order, none twice, none made up; without
+// flushes none may be lost either.
+TEST_F(KeyboardTest, SeveralWritersAtOnceLoseAndRepeatNoKey) {
+    constexpr int kWriters = 4, kKeysEach = 8000;
+    // A lost key needs two writers to meet between filling a slot and publishing it:
+    // several rounds give them many chances.
+    for (int round = 0; round < 8; ++round) {
+        const bool flushing = round % 2 == 1;
+        SCOPED_TRACE(flushing ? "with flushes" : "without flushes");
+        pc::Machine mm = make();
+        // A key word: the writer in the top 3 bits (1..4), its count below, never 0.
+        auto writeAll = [&mm](int writer) {
+            for (int i = 0; i < kKeysEach;) {
+                if (pc::pushKey(mm, static_cast<uint16_t>((writer + 1) << 13 | i)))
+                    ++i;
+                else
+                    sched_yield();  // full: the reader will make room
+            }
+        };
+        std::vector<pid_t> children;
+        for (int w = 0; w < 2; ++w) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                alarm(60);
+                writeAll(w);
+                _exit(0);
+            }
+            children.push_back(pid);
+        }
+        std::atomic<int> threadsDone{0};
+        std::vector<std::thread> threads;
+        for (int w = 2; w < kWriters; ++w)
+            threads.emplace_back([&, w] {
+                writeAll(w);
+                ++threadsDone;
+            });
+
+        std::vector<int> last(kWriters, -1);
+        int received = 0, wrong = 0, childrenLeft = static_cast<int>(children.size());
+        for (;;) {
+            if (const uint16_t k = pc::popKey(mm); k != 0) {
+                const int writer = (k >> 13) - 1, i = k & 0x1FFF;
+                if (writer < 0 || writer >= kWriters || i <= last[writer] || i >= kKeysEach) {
+                    if (++wrong <= 5) ADD_FAILURE() << "key " << std::hex << k << " came out of turn";
+                } else {
+                    last[writer] = i;
+                }
+                if (++received % 97 == 0 && flushing) pc::flushKeys(mm);
+                continue;
+            }
+            // Nothing waits: done once every writer had finished before the buffer was found empty.
+            const bool allDone = childrenLeft == 0 && threadsDone.load() == kWriters - 2;
+            if (allDone && !pc::keyWaiting(mm)) break;
+            for (pid_t& pid : children) {
+                int status = 0;
+                if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+                    pid = -1;
+                    --childrenLeft;
+                }
+            }
+            sched_yield();
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(wrong, 0);
+        if (!flushing) {
+            EXPECT_EQ(received, kWriters * kKeysEach);
+            for (int w = 0; w < kWriters; ++w) EXPECT_EQ(last[w], kKeysEach - 1) << "writer " << w;
+        }
+    }
 }
 
 TEST(KeyNames, NamedKeysGiveTheirBiosWords) {
