@@ -22,7 +22,7 @@
 namespace pc {
 
 inline constexpr uint32_t kMachineMagic = 0x43504D56;  // "VMPC"
-inline constexpr uint32_t kMachineLayout = 3;
+inline constexpr uint32_t kMachineLayout = 4;
 inline constexpr uint32_t kMinFrameBytes = 1280 * 1024;  // the largest VESA mode known
 inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
