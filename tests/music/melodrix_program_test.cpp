@@ -15,6 +15,7 @@
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/resident_vector.h"
 
 namespace {
 
@@ -86,14 +87,7 @@ protected:
         return readFile(dir_ / "CLIENT.LOG");
     }
     bool vectorExists() const { return fs::exists(vector_); }
-    int residentPid() const {
-        std::ifstream in(vector_, std::ios::binary);
-        char bytes[68] = {};
-        if (!in.read(bytes, sizeof bytes)) return 0;
-        uint32_t pid = 0;
-        std::memcpy(&pid, bytes + 64, 4);
-        return static_cast<int>(pid);
-    }
+    int residentPid() const { return velmora::test::residentPlayerPid(vector_); }
     // Waits (real time) until the vector is gone, as a shell user would.
     bool waitUntilGone(int seconds = 20) const {
         for (int i = 0; i < seconds * 100 && vectorExists(); ++i)

@@ -11,6 +11,7 @@
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
 #include "tests/shows/show_program.h"
+#include "tests/support/resident_vector.h"
 #include "tests/support/gif_read.h"
 #include "tests/support/video_read.h"
 
@@ -33,11 +34,7 @@ protected:
         vector_ = "/dev/shm/velmora-" + std::to_string(getuid()) + "-" + tag_ + "-int1C";
     }
     void TearDown() override {
-        std::ifstream in(vector_, std::ios::binary);
-        char bytes[68] = {};
-        uint32_t pid = 0;
-        if (in.read(bytes, sizeof bytes)) std::memcpy(&pid, bytes + 64, 4);
-        if (pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
+        if (const int pid = velmora::test::residentPlayerPid(vector_); pid > 0) kill(pid, SIGKILL);
         fs::remove(vector_);
         ShowProgram::TearDown();
     }

@@ -12,6 +12,7 @@
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
 #include "tests/shows/show_program.h"
+#include "tests/support/resident_vector.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ protected:
         return kHeadless + " VELMORA_VECTORS=" + tag_ + " VELMORA_MACHINE='" + machine + "'";
     }
     bool playerResident() const { return fs::exists(vector_); }
-    int residentPid() const {
-        std::ifstream in(vector_, std::ios::binary);
-        char bytes[68] = {};
-        if (!in.read(bytes, sizeof bytes)) return 0;
-        uint32_t pid = 0;
-        std::memcpy(&pid, bytes + 64, 4);
-        return static_cast<int>(pid);
-    }
+    int residentPid() const { return velmora::test::residentPlayerPid(vector_); }
     // The player writes its WAV file to the end once it has gone; waits
     // (real time) for the complete file.
     Wav music() {
