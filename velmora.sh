@@ -45,7 +45,12 @@ setup() {
 
 build() {  # build DIR [cmake options...]
   local dir="$1"; shift
-  cmake -S "$here" -B "$dir" -G Ninja -DVELMORA_WERROR=ON "$@" >/dev/null
+  # ccache, where a developer has it, shares compiled objects between build
+  # folders and worktrees; a fresh machine builds without it.
+  local launch=()
+  command -v ccache >/dev/null &&
+    launch=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$here" -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${launch[@]}" "$@" >/dev/null
   cmake --build "$dir"
 }
 
