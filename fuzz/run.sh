@@ -35,7 +35,10 @@ done
 ((${#targets[@]})) || mapfile -t targets < <("$0" --list)
 
 "$root/velmora.sh" setup
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+launch=()
+command -v ccache >/dev/null &&
+  launch=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launch[@]}" \
   -DVELMORA_FUZZ=ON -DVELMORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 nice -n 19 cmake --build "$build" --target fuzz
 
