@@ -23,6 +23,7 @@
 #include "pc/host/sound.h"
 #include "pc/host/window.h"
 #include "pc/machine.h"
+#include "pc/resident.h"
 #include "pc/script.h"
 
 namespace pc::host {
@@ -262,6 +263,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
             if (hackSignalled() || !hack->pumpEvents()) {
                 endRun(*m, child, status);
                 waitForResidentsToEnd(*m, 150);
+                removeDeadVectors();
                 return 0;
             }
             hack->presentIfChanged(*m);
@@ -306,6 +308,11 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     const std::string text = terminalTextUtf8(*m);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    // A program killed by a signal never stopped what it started: the
+    // machine is switched off, so a player it started does not play on
+    // without it. Vectors of residents killed during the run go.
+    if (WIFSIGNALED(status)) switchOffResidents(*m, 2000);
+    removeDeadVectors();
     if (hack) {
         // A program that ended by itself leaves its last picture up until the
         // screensaver ends the hack: it would only start it again.
@@ -315,6 +322,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         }
         m->state().quit.store(1);
         waitForResidentsToEnd(*m, 150);
+        removeDeadVectors();
         return 0;
     }
     if (WIFSIGNALED(status)) {
