@@ -244,10 +244,10 @@ TEST_F(ConfigTest, AKillAtEveryStepOfASaveLeavesEachFileOldOrNewWhole) {
             });
             if (outcome == velmora::test::KillOutcome::NoTracing) GTEST_SKIP() << "no process tracing here";
             const std::string a = readFile("VM4A.CFG"), b = readFile("VM4B.CFG");
-            ASSERT_TRUE(a == a1 || a == a2) << "killed at system call " << step << ": VM4A.CFG has " << a.size()
-                                            << " bytes, neither file";
-            ASSERT_TRUE(b == b1 || b == b2) << "killed at system call " << step << ": VM4B.CFG has " << b.size()
-                                            << " bytes, neither file";
+            ASSERT_TRUE(a == a1 || a == a2)
+                << "killed at system call " << step << ": VM4A.CFG has " << a.size() << " bytes, neither file";
+            ASSERT_TRUE(b == b1 || b == b2)
+                << "killed at system call " << step << ": VM4B.CFG has " << b.size() << " bytes, neither file";
             seen[a == a2][b == b2] = true;
             // A save killed before its rename leaves its unfinished copy
             // beside the file, under a name DOS cannot see; nothing else.
