@@ -37,6 +37,21 @@ constexpr std::string_view kProfileKeys[] = {"cpu",   "dos",     "vga",   "vesa"
 // key that will never come must not spin forever.
 constexpr uint64_t kImplicitEndNs = 60ULL * 1000000000ULL;
 
+// Ctrl+C, a closed terminal or a plain kill: the run ends as when the
+// window closes, and the machine's resident programs with it, instead of
+// the host dying and leaving a player to play on alone.
+volatile sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int signal) { gStopSignal = signal; }
+
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: the signal cuts a wait short
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
+}
+
 void writeShot(Machine& m, const std::string& path) {
     std::string error;
     if (!writeScreenshot(m, path, error)) std::fprintf(stderr, "velmora: %s\n", error.c_str());
@@ -238,6 +253,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     // Set before fork: the child may only exec (the window's threads may hold locks).
     setenv(kMachineFdVariable, std::to_string(m->fd()).c_str(), 1);
     std::fflush(nullptr);
+    if (!hack) catchStopSignals();  // a program started below takes the default actions again
     const pid_t host = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -258,6 +274,10 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     bool done = false;
     bool recordVideo = false;
     while (!done) {
+        if (gStopSignal != 0) {
+            endRun(*m, child, status);
+            break;
+        }
         if (!virtualClock) deliverDueScriptEvents(*m, nowNs(*m));
         if (hack) {
             if (hackSignalled() || !hack->pumpEvents()) {
@@ -311,8 +331,9 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     // A program killed by a signal never stopped what it started: the
     // machine is switched off, so a player it started does not play on
     // without it. Vectors of residents killed during the run go.
-    if (WIFSIGNALED(status)) switchOffResidents(*m, 2000);
+    if (WIFSIGNALED(status) || gStopSignal != 0) switchOffResidents(*m, 2000);
     removeDeadVectors();
+    if (gStopSignal != 0) return 128 + gStopSignal;
     if (hack) {
         // A program that ended by itself leaves its last picture up until the
         // screensaver ends the hack: it would only start it again.

@@ -88,8 +88,13 @@ protected:
     // ending at one hour of machine time, and maps its machine.
     void start(const std::vector<std::string>& args) {
         std::ofstream(dir_ / "input.txt") << "3600000 end\n";
+        if (host_ > 0) {
+            kill(host_, SIGKILL);
+            waitpid(host_, nullptr, 0);
+        }
         host_ = fork();
         if (host_ == 0) {
+            setpgid(0, 0);  // a group of its own, as a shell gives a command
             if (chdir(dir_.c_str()) != 0) _exit(126);
             const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -201,6 +206,38 @@ TEST_F(KilledProgram, AShowKilledAnyTimeEndsTheRunAndThePlayerItStarted) {
             if (const int pid = velmora::test::residentPlayerPid(vector_); pid > 0) kill(pid, SIGKILL);
             fs::remove(vector_);
         }
+    }
+}
+
+// Ctrl+C at the terminal reaches the host and its program (their process
+// group); a plain kill or a closed terminal reaches the host alone. Either
+// ends the run, and the player the show started, as closing the window does.
+TEST_F(KilledProgram, AnInterruptedRunEndsItsPlayerToo) {
+    struct Case {
+        const char* what;
+        int signal;
+        bool wholeGroup;
+    } const cases[] = {
+        {"Ctrl+C", SIGINT, true}, {"SIGTERM to the host", SIGTERM, false}, {"hang-up of the host", SIGHUP, false}};
+    for (const Case& c : cases) {
+        const int at = randomIn(300, 6000);
+        SCOPED_TRACE(std::string(c.what) + " at machine time " + std::to_string(at) + " ms");
+        start({"R"});
+        ASSERT_GT(program(), 0);
+        ASSERT_TRUE(reach(static_cast<uint64_t>(at)));
+        int player = 0;
+        for (int i = 0; i < 2000 && (player = velmora::test::residentPlayerPid(vector_)) <= 0; ++i) sleepMs(1);
+        ASSERT_GT(player, 0) << "Serenade's player did not start";
+        if (c.wholeGroup)
+            killpg(host_, c.signal);
+        else
+            kill(host_, c.signal);
+        EXPECT_EQ(waitHost(), 128 + c.signal);
+        machine_.reset();
+        EXPECT_FALSE(fs::exists(vector_)) << "the player's vector outlived the run";
+        EXPECT_TRUE(processGone(player)) << "the player plays on after the run";
+        if (const int pid = velmora::test::residentPlayerPid(vector_); pid > 0) kill(pid, SIGKILL);
+        fs::remove(vector_);
     }
 }
 
