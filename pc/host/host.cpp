@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +42,22 @@ constexpr uint64_t kImplicitEndNs = 60ULL * 1000000000ULL;
 // window closes, and the machine's resident programs with it, instead of
 // the host dying and leaving a player to play on alone.
 volatile sig_atomic_t gStopSignal = 0;
+std::atomic<uint32_t>* gQuitFlag = nullptr;
 
-void onStopSignal(int signal) { gStopSignal = signal; }
+// The machine's quit flag is set here too: a signal that comes just before
+// the host blocks waiting for its program still ends the program's run.
+void onStopSignal(int signal) {
+    gStopSignal = signal;
+    if (gQuitFlag != nullptr) gQuitFlag->store(1);
+}
 
-void catchStopSignals() {
+// Forgets the quit flag before the machine it lies in is unmapped.
+struct QuitFlagRelease {
+    ~QuitFlagRelease() { gQuitFlag = nullptr; }
+};
+
+void catchStopSignals(Machine& m) {
+    gQuitFlag = &m.state().quit;
     struct sigaction sa {};
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
@@ -253,7 +266,8 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     // Set before fork: the child may only exec (the window's threads may hold locks).
     setenv(kMachineFdVariable, std::to_string(m->fd()).c_str(), 1);
     std::fflush(nullptr);
-    if (!hack) catchStopSignals();  // a program started below takes the default actions again
+    const QuitFlagRelease releaseQuitFlag;
+    if (!hack) catchStopSignals(*m);  // a program started below takes the default actions again
     const pid_t host = getpid();
     const pid_t child = fork();
     if (child < 0) {
