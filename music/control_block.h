@@ -22,6 +22,12 @@ inline constexpr uint16_t kBufferOffset = 64;
 /// CMD_LOADING stands; the player reads no further than that length.
 inline constexpr size_t kSongLengthOffset = 44;
 static_assert(kSongLengthOffset >= kBlockOffset + kBlockBytes && kSongLengthOffset + 2 <= kBufferOffset);
+/// Also past the block: who is loading a song, three 32-bit words (process
+/// id, start time low and high), written before CMD_LOADING. A loader killed
+/// while CMD_LOADING stands is found gone by the player, which then drops
+/// the load instead of holding its song for good.
+inline constexpr size_t kLoaderOffset = 48;
+static_assert(kLoaderOffset >= kSongLengthOffset + 2 && kLoaderOffset + 12 <= kBufferOffset && kLoaderOffset % 4 == 0);
 
 inline constexpr uint8_t CMD_NONE = 0x00;
 inline constexpr uint8_t CMD_LOADING = 0x58;  // 'X'

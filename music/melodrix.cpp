@@ -202,6 +202,7 @@ int install(const MelodrixArgs& a) {
     songBuffer = image.entry + kBufferOffset;
     songBufferSize = size;
     songLength = image.entry + kSongLengthOffset;
+    loaderMark = image.entry + kLoaderOffset;
 
     readSoundSettings(a);
     if (setupSound() != 0) {

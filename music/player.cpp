@@ -16,6 +16,7 @@ PlayerControlBlock* controlBlock = nullptr;
 uint8_t* songBuffer = nullptr;
 uint16_t songBufferSize = 0;
 const uint8_t* songLength = nullptr;
+uint8_t* loaderMark = nullptr;
 
 namespace {
 
@@ -53,6 +54,22 @@ uint8_t pendingCommand() { return controlBlock != nullptr ? loadCommand(controlB
 // Clears the command just handled, unless a client has sent another since.
 void clearCommand(uint8_t handled) {
     if (controlBlock != nullptr) clearCommandIf(controlBlock, handled);
+}
+
+// A load whose loader has died (killed before it finished) never ends by
+// itself: it is dropped, and the song that was playing goes on from the
+// player's own copy, as if the change had not been asked for.
+uint8_t commandPastDeadLoader() {
+    const uint8_t command = pendingCommand();
+    if (command != CMD_LOADING || loaderMark == nullptr) return command;
+    auto* words = reinterpret_cast<uint32_t*>(loaderMark);
+    pc::ProcessMark loader;
+    loader.pid = std::atomic_ref<uint32_t>(words[0]).load();
+    loader.start = std::atomic_ref<uint32_t>(words[1]).load() |
+                   static_cast<uint64_t>(std::atomic_ref<uint32_t>(words[2]).load()) << 32;
+    if (pc::processLives(loader)) return command;
+    clearCommand(CMD_LOADING);
+    return pendingCommand();
 }
 
 void noteOn(const TrackState& t, int note) {
@@ -108,6 +125,7 @@ void resetPlayer() {
     songBuffer = nullptr;
     songBufferSize = 0;
     songLength = nullptr;
+    loaderMark = nullptr;
     gSongBytes = 0;
 }
 
@@ -238,7 +256,7 @@ void silenceSounding() {
 void timerTick() {
     if (playEnabled == 1) {
         playEnabled = 0;
-        const uint8_t command = pendingCommand();
+        const uint8_t command = commandPastDeadLoader();
         if (command == CMD_LOADING) {  // a client is writing the buffer: hold everything
             playEnabled = 1;
             return;
@@ -256,7 +274,7 @@ void timerTick() {
             return;
         }
         playEnabled = 1;
-    } else if (playFinished == 1 && pendingCommand() == CMD_RESTART) {
+    } else if (playFinished == 1 && commandPastDeadLoader() == CMD_RESTART) {
         playFinished = 0;
         playEnabled = 1;
     }

@@ -47,6 +47,8 @@ extern PlayerControlBlock* controlBlock;
 extern uint8_t* songBuffer;
 extern uint16_t songBufferSize;
 extern const uint8_t* songLength;
+/// The loader's mark beside the block (null: loads are not checked).
+extern uint8_t* loaderMark;
 
 /// Where the player's MIDI messages go: the synthesiser's message entry
 /// unless tests set another.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +33,15 @@ inline void setSongLength(const pc::HandlerImage& image, uint16_t length) {
     image.entry[kSongLengthOffset + 1] = static_cast<uint8_t>(length >> 8);
 }
 
+/// Marks this process as the one loading a song into the image.
+inline void markLoader(const pc::HandlerImage& image) {
+    const pc::ProcessMark me = pc::thisProcess();
+    auto* words = reinterpret_cast<uint32_t*>(image.entry + kLoaderOffset);
+    std::atomic_ref<uint32_t>(words[0]).store(me.pid);
+    std::atomic_ref<uint32_t>(words[1]).store(static_cast<uint32_t>(me.start));
+    std::atomic_ref<uint32_t>(words[2]).store(static_cast<uint32_t>(me.start >> 32));
+}
+
 /// Loads `length` bytes of song data from `f` (at the song data) into a
 /// resident player's buffer, which the caller has checked lies inside the
 /// image: CMD_LOADING, one read, the rest of the buffer zeroed and the length
@@ -40,6 +51,7 @@ inline bool loadSong(const pc::HandlerImage& image, std::FILE* f, uint16_t lengt
     PlayerControlBlock* block = blockOf(image);
     const size_t offset = block->bufferOffset;
     const size_t end = std::min(offset + block->bufferSize, image.bytes);
+    markLoader(image);
     if (!postCommand(block, CMD_LOADING)) return false;
     const size_t got = std::fread(image.entry + offset, 1, length, f);  // a short read: the song is what arrived
     if (offset + got < end) std::memset(image.entry + offset + got, 0, end - offset - got);

@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pc/clock.h"
@@ -107,7 +109,9 @@ uint64_t processStart(int pid) {
 
 bool processAlive(int pid, uint64_t start) { return start != 0 && processStart(pid) == start; }
 
-std::string objectName(uint8_t interrupt) {
+// The names of this user's set of vectors begin so; "NN" follows, then
+// ".newPID" while an installer prepares the image.
+std::string objectPrefix() {
     std::string name = "/velmora-" + std::to_string(getuid());
     if (const char* tag = std::getenv("VELMORA_VECTORS"); tag != nullptr && *tag != 0) {
         // Any tag keeps its set apart: characters a file name cannot hold become '_'.
@@ -116,9 +120,13 @@ std::string objectName(uint8_t interrupt) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '-') c = '_';
         name += "-" + t;
     }
+    return name + "-int";
+}
+
+std::string objectName(uint8_t interrupt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "-int%02X", interrupt);
-    return name + suffix;
+    std::snprintf(suffix, sizeof suffix, "%02X", interrupt);
+    return objectPrefix() + suffix;
 }
 
 std::string shmPath(const std::string& name) { return std::string(kShmDirectory) + name; }
@@ -556,5 +564,82 @@ bool vectorIsOurs() {
 }
 
 void removeResident() { gRemoveRequested.store(true); }
+
+ProcessMark thisProcess() { return {static_cast<uint32_t>(getpid()), processStart(getpid())}; }
+
+bool processLives(const ProcessMark& mark) {
+    return mark.pid <= static_cast<uint32_t>(INT32_MAX) && processAlive(static_cast<int>(mark.pid), mark.start);
+}
+
+namespace {
+
+// This user's objects of the set of vectors: the full name of each, and
+// what follows the interrupt number in it ("" for a hooked vector).
+std::vector<std::pair<std::string, std::string>> setObjects() {
+    const std::string prefix = objectPrefix().substr(1);  // as the directory lists it
+    std::vector<std::pair<std::string, std::string>> found;
+    if (DIR* d = opendir(kShmDirectory)) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() < prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0 ||
+                !std::isxdigit(static_cast<unsigned char>(name[prefix.size()])) ||
+                !std::isxdigit(static_cast<unsigned char>(name[prefix.size() + 1])))
+                continue;
+            found.emplace_back("/" + name, name.substr(prefix.size() + 2));
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// Calls `look` with a hooked vector object of this user mapped read-only,
+// when its header is sound.
+template <class Look>
+void lookAtVector(const std::string& name, Look look) {
+    const int fd = ::shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd < 0) return;
+    struct stat st{};
+    void* p = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_uid == getuid() && S_ISREG(st.st_mode) &&
+        static_cast<size_t>(st.st_size) >= kVectorBytes + kHandlerPrologueBytes)
+        p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return;
+    auto* base = static_cast<uint8_t*>(p);
+    if (headerValid(base, static_cast<size_t>(st.st_size))) look(base, st);
+    ::munmap(p, static_cast<size_t>(st.st_size));
+}
+
+}  // namespace
+
+void removeDeadVectors() {
+    for (const auto& [name, rest] : setObjects()) {
+        if (rest.empty()) {
+            lookAtVector(name, [&](uint8_t* base, const struct stat& st) {
+                if (ownerDead(prologue(base))) removeStale(name, st);
+            });
+        } else if (rest.size() > 4 && rest.size() <= 4 + 9 && rest.compare(0, 4, ".new") == 0 &&
+                   rest.find_first_not_of("0123456789", 4) == std::string::npos) {
+            // An image being prepared: its installer's id is in the name.
+            if (processStart(std::atoi(rest.c_str() + 4)) == 0) ::shm_unlink(name.c_str());
+        }
+    }
+}
+
+void switchOffResidents(Machine& m, int ms) {
+    m.state().quit.store(1);
+    const int64_t end = monotonicNs() + int64_t{ms} * 1000000;
+    for (;;) {
+        bool running = false;
+        for (const auto& [name, rest] : setObjects()) {
+            if (!rest.empty()) continue;
+            lookAtVector(name, [&](uint8_t* base, const struct stat&) {
+                if (sameMachine(header(base), m) && !ownerDead(prologue(base))) running = true;
+            });
+        }
+        if (!running || monotonicNs() >= end) return;
+        sleepNs(5000000);
+    }
+}
 
 }  // namespace pc

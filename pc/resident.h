@@ -90,4 +90,27 @@ bool vectorIsOurs();
 /// handler returns, after the sound card has played out its last notes.
 void removeResident();
 
+// --- Processes ---------------------------------------------------------------
+
+/// A process as the virtual PC tells one from another: its id and start
+/// time, so that an id the system has given again names another process.
+struct ProcessMark {
+    uint32_t pid = 0;
+    uint64_t start = 0;
+};
+ProcessMark thisProcess();
+/// False once the process has ended (a zombie counts as ended).
+bool processLives(const ProcessMark& mark);
+
+// --- The machine's end -------------------------------------------------------
+
+/// Removes what resident programs of this user's set of vectors
+/// (VELMORA_VECTORS) left behind when they were killed: vectors whose
+/// program has died, and the images of installers that died before they
+/// hooked them. Those of live programs and other users stay.
+void removeDeadVectors();
+/// Switches the machine off for its resident programs (its quit flag) and
+/// waits up to `ms` until those of this machine have removed their vectors.
+void switchOffResidents(Machine& m, int ms);
+
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "pc/host/sound.h"
 #include "pc/host/window.h"
 #include "pc/machine.h"
+#include "pc/resident.h"
 #include "pc/script.h"
 
 namespace pc::host {
@@ -35,6 +37,33 @@ constexpr std::string_view kProfileKeys[] = {"cpu",   "dos",     "vga",   "vesa"
 // clock ends by itself when its script has no `end`: a program waiting for a
 // key that will never come must not spin forever.
 constexpr uint64_t kImplicitEndNs = 60ULL * 1000000000ULL;
+
+// Ctrl+C, a closed terminal or a plain kill: the run ends as when the
+// window closes, and the machine's resident programs with it, instead of
+// the host dying and leaving a player to play on alone.
+volatile sig_atomic_t gStopSignal = 0;
+std::atomic<uint32_t>* gQuitFlag = nullptr;
+
+// The machine's quit flag is set here too: a signal that comes just before
+// the host blocks waiting for its program still ends the program's run.
+void onStopSignal(int signal) {
+    gStopSignal = signal;
+    if (gQuitFlag != nullptr) gQuitFlag->store(1);
+}
+
+// Forgets the quit flag before the machine it lies in is unmapped.
+struct QuitFlagRelease {
+    ~QuitFlagRelease() { gQuitFlag = nullptr; }
+};
+
+void catchStopSignals(Machine& m) {
+    gQuitFlag = &m.state().quit;
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: the signal cuts a wait short
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
+}
 
 void writeShot(Machine& m, const std::string& path) {
     std::string error;
@@ -237,6 +266,8 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     // Set before fork: the child may only exec (the window's threads may hold locks).
     setenv(kMachineFdVariable, std::to_string(m->fd()).c_str(), 1);
     std::fflush(nullptr);
+    const QuitFlagRelease releaseQuitFlag;
+    if (!hack) catchStopSignals(*m);  // a program started below takes the default actions again
     const pid_t host = getpid();
     const pid_t child = fork();
     if (child < 0) {
@@ -257,11 +288,16 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     bool done = false;
     bool recordVideo = false;
     while (!done) {
+        if (gStopSignal != 0) {
+            endRun(*m, child, status);
+            break;
+        }
         if (!virtualClock) deliverDueScriptEvents(*m, nowNs(*m));
         if (hack) {
             if (hackSignalled() || !hack->pumpEvents()) {
                 endRun(*m, child, status);
                 waitForResidentsToEnd(*m, 150);
+                removeDeadVectors();
                 return 0;
             }
             hack->presentIfChanged(*m);
@@ -306,6 +342,12 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
     const std::string text = terminalTextUtf8(*m);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    // A program killed by a signal never stopped what it started: the
+    // machine is switched off, so a player it started does not play on
+    // without it. Vectors of residents killed during the run go.
+    if (WIFSIGNALED(status) || gStopSignal != 0) switchOffResidents(*m, 2000);
+    removeDeadVectors();
+    if (gStopSignal != 0) return 128 + gStopSignal;
     if (hack) {
         // A program that ended by itself leaves its last picture up until the
         // screensaver ends the hack: it would only start it again.
@@ -315,6 +357,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         }
         m->state().quit.store(1);
         waitForResidentsToEnd(*m, 150);
+        removeDeadVectors();
         return 0;
     }
     if (WIFSIGNALED(status)) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "tests/support/syscall_kill.h"
 #include "tests/support/virtual_machine.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,50 @@ TEST_F(ConfigTest, AKillDuringSavesNeverLeavesAShortOrMixedFile) {
         const std::string now = readFile("VM4A.CFG");
         ASSERT_TRUE(now == a1 || now == a2) << "round " << round << ": " << now.size() << " bytes";
         EXPECT_EQ(fs::file_size("VM4B.CFG"), 269u);
+    }
+}
+
+// The save killed between every two of its system calls, with the files
+// written beside the old ones and renamed (the usual way) and rewritten in
+// place (a directory that takes no new file, old files of the same size).
+TEST_F(ConfigTest, AKillAtEveryStepOfASaveLeavesEachFileOldOrNewWhole) {
+    const std::string a1 = pattern(208, 21), a2 = pattern(208, 22), b1 = pattern(269, 23), b2 = pattern(269, 24);
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "renamed into place");
+        bool seen[2][2] = {};  // [A is new][B is new]
+        velmora::test::KillOutcome outcome = velmora::test::KillOutcome::Killed;
+        int step = 0;
+        for (; step < 2000 && outcome == velmora::test::KillOutcome::Killed; ++step) {
+            chmod(".", 0755);
+            writeFile("VM4A.CFG", a1);
+            writeFile("VM4B.CFG", b1);
+            if (inPlace) chmod(".", 0555);
+            outcome = velmora::test::killAtSystemCall(step, [&] {
+                decodeSetRecord(reinterpret_cast<const unsigned char*>(a2.data()), a2.size(), setrec);
+                std::memcpy(&strrec, b2.data(), b2.size());
+                saveConfigSettings();
+            });
+            if (outcome == velmora::test::KillOutcome::NoTracing) GTEST_SKIP() << "no process tracing here";
+            const std::string a = readFile("VM4A.CFG"), b = readFile("VM4B.CFG");
+            ASSERT_TRUE(a == a1 || a == a2)
+                << "killed at system call " << step << ": VM4A.CFG has " << a.size() << " bytes, neither file";
+            ASSERT_TRUE(b == b1 || b == b2)
+                << "killed at system call " << step << ": VM4B.CFG has " << b.size() << " bytes, neither file";
+            seen[a == a2][b == b2] = true;
+            // A save killed before its rename leaves its unfinished copy
+            // beside the file, under a name DOS cannot see; nothing else.
+            for (const auto& e : fs::directory_iterator(".")) {
+                const std::string name = e.path().filename().string();
+                if (name == "VM4A.CFG" || name == "VM4B.CFG") continue;
+                chmod(".", 0755);
+                EXPECT_TRUE(name.rfind("VM4A.CFG.", 0) == 0 || name.rfind("VM4B.CFG.", 0) == 0) << name;
+                fs::remove(e.path());
+            }
+        }
+        chmod(".", 0755);
+        EXPECT_EQ(outcome, velmora::test::KillOutcome::Finished) << "the save never finished in " << step << " steps";
+        EXPECT_TRUE(seen[0][0] && seen[1][0] && seen[1][1]) << "the kills missed a stage of the save";
+        EXPECT_FALSE(seen[0][1]) << "VM4B.CFG was replaced before VM4A.CFG";
     }
 }
 
