@@ -11,8 +11,8 @@
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
 #include "tests/shows/show_program.h"
-#include "tests/support/resident_vector.h"
 #include "tests/support/gif_read.h"
+#include "tests/support/resident_vector.h"
 #include "tests/support/video_read.h"
 
 // The configuration library reports through its program's errorMsg; the
@@ -64,7 +64,7 @@ TEST_F(RecordShow, VideoFramesMatchTheScreenshotsAtTheSameTimes) {
     } cases[] = {{"m.mp4", "h264"}, {"m.webm", "vp9"}};
     for (const auto& c : cases) {
         const ProgramRun r = velmora4Args("--record=" + c.file + " --record-seconds=2 M",
-                                      "500 shot a.png\n1000 shot b.png\n1500 shot c.png\n", env("audio=none"));
+                                          "500 shot a.png\n1000 shot b.png\n1500 shot c.png\n", env("audio=none"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         Video v;
         ASSERT_TRUE(readVideo((dir_ / c.file).string(), {500, 1000, 1500}, v)) << c.file;
@@ -80,6 +80,30 @@ TEST_F(RecordShow, VideoFramesMatchTheScreenshotsAtTheSameTimes) {
         for (int i = 0; i < 3; ++i)
             EXPECT_LT(meanError(v.pictures[static_cast<size_t>(i)], v.width, 2, shot(shots[i])), 6.0)
                 << c.file << " " << shots[i];
+    }
+}
+
+TEST_F(RecordShow, AGifOfAShowThatDrawsEverywhereShowsTheScreenshotsExactly) {
+    // Doverovi VUD changes pixels all over the screen in every frame and
+    // comes to use every colour: each frame's rectangle is nearly the whole screen,
+    // most of it transparent.
+    const ProgramRun r = velmora4Args("--record=m.gif --record-seconds=3 M",
+                                      "500 shot a.png\n1000 shot b.png\n2500 shot c.png\n", env("audio=none"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    GifMovie g;
+    ASSERT_TRUE(readGif((dir_ / "m.gif").string(), g));
+    EXPECT_EQ(g.totalCs(), 300);
+    EXPECT_NEAR(static_cast<double>(g.frames.size()), 150.0, 2.0) << "50 frames a second";
+    const std::pair<int, const char*> shots[] = {{500, "a.png"}, {1000, "b.png"}, {2500, "c.png"}};
+    for (const auto& [ms, name] : shots) {
+        const Picture p = shot(name);
+        const int at = g.frameAt(ms);
+        ASSERT_GE(at, 0) << name;
+        int differing = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                differing += g.frames[static_cast<size_t>(at)][static_cast<size_t>(y * p.width + x)] != p.at(x, y);
+        EXPECT_EQ(differing, 0) << name;
     }
 }
 
