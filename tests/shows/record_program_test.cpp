@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
@@ -105,6 +106,51 @@ TEST_F(RecordShow, AGifOfAShowThatDrawsEverywhereShowsTheScreenshotsExactly) {
                 differing += g.frames[static_cast<size_t>(at)][static_cast<size_t>(y * p.width + x)] != p.at(x, y);
         EXPECT_EQ(differing, 0) << name;
     }
+}
+
+TEST_F(RecordShow, CtrlAltRInTheWindowRecordsBesideTheScreenshots) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(std::system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is missing: ./velmora.sh setup";
+    // Keys typed into the window as a user types them, each once the one
+    // before has done its work: Print Screen, Ctrl+Alt+R twice (a GIF),
+    // Ctrl+Alt+Shift+R twice (a video). The run then ends on SIGTERM.
+    std::ofstream(dir_ / "drive.sh") << R"(
+until_done() { for i in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; echo "never: $1" >&2; kill $host; exit 1; }
+VELMORA_MACHINE=audio=none "$1" M >out.txt 2>err.txt & host=$!
+window=$(xdotool search --sync --onlyvisible --pid $host | head -1)
+xdotool windowfocus --sync "$window"
+xdotool key Print
+until_done '[ -s SHOT0001.PNG ]'
+xdotool key ctrl+alt+r
+until_done '[ -e VELM0001.gif ]'
+xdotool key ctrl+alt+r
+until_done 'grep -q "recorded VELM0001.gif" err.txt'
+xdotool key ctrl+alt+shift+r
+until_done '[ -e VELM0001.mp4 ]'
+xdotool key ctrl+alt+shift+r
+until_done 'grep -q "recorded VELM0001.mp4" err.txt'
+kill $host
+wait $host
+)";
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && env -u VELMORA_MACHINE_FD -u VELMORA_CLOCK -u VELMORA_DISPLAY xvfb-run -a -s "
+                            "'-screen 0 1024x768x24' bash drive.sh '" VELMORA_DIST_DIR "/VELMORA4' 2>drive.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(dir_ / "drive.txt") << readFile(dir_ / "err.txt");
+    const Picture screenshot = shot("SHOT0001.PNG");
+    GifMovie g;
+    ASSERT_TRUE(readGif((dir_ / "VELM0001.gif").string(), g));
+    EXPECT_EQ(g.width, screenshot.width);
+    EXPECT_EQ(g.height, screenshot.height);
+    EXPECT_GE(g.frames.size(), 1u);
+    EXPECT_TRUE(g.loops);
+    Video v;
+    ASSERT_TRUE(readVideo((dir_ / "VELM0001.mp4").string(), {}, v));
+    EXPECT_EQ(v.width, 2 * screenshot.width);
+    EXPECT_EQ(v.height, 2 * screenshot.height);
+    EXPECT_GE(v.framesMs.size(), 1u);
+    EXPECT_EQ(v.audioCodec, "aac");
+    EXPECT_FALSE(fs::exists(dir_ / "VELM0002.gif"));
 }
 
 TEST_F(RecordShow, TheSoundTrackHoldsTheResidentPlayersMusicAtItsPitchAndTime) {
