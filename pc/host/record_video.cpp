@@ -136,8 +136,12 @@ private:
         video_->sample_aspect_ratio = AVRational{4 * outH_ / g, 3 * outW_ / g};
         if (mp4) {
             // A constant quantiser spares x264 the half-size analysis of every
-            // frame that a constant quality needs: a quarter less time.
+            // frame that a constant quality needs, and threads that share out
+            // the slices of one frame cost less than threads that each take a
+            // frame: x264's work per frame, even one that barely changed, is
+            // most of a recording's time.
             av_opt_set(video_->priv_data, "preset", "ultrafast", 0);
+            av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
             av_opt_set(video_->priv_data, "qp", "20", 0);
         } else {
             av_opt_set(video_->priv_data, "deadline", "realtime", 0);
