@@ -209,10 +209,15 @@ private:
             crOf[i] = static_cast<uint8_t>(128 + ((112 * r - 94 * g - 18 * b + 128) >> 8));
         }
         if (av_frame_make_writable(frame_) < 0) return fail("out of memory");
+        // Rows as they were in the picture still in the frame's buffer are kept.
+        const bool keep = frame_->data[0] == convertedAt_ && converted_.palette == last_.palette &&
+                          converted_.pixels.size() == last_.pixels.size();
         if (scale_ % 2 == 0)
-            enlargeEven(lumaOf, cbOf, crOf);
+            enlargeEven(lumaOf, cbOf, crOf, keep);
         else
             enlargeOdd(lumaOf, cbOf, crOf);
+        converted_ = last_;
+        convertedAt_ = frame_->data[0];
         frame_->pts = pts;
         return drain(video_, videoStream_, frame_);
     }
@@ -220,11 +225,12 @@ private:
     // An even factor: each 2x2 block of the enlarged picture lies within one
     // pixel, so every plane is a source row converted once through the
     // palette tables, each pixel repeated, and the row copied down.
-    void enlargeEven(const uint8_t* lumaOf, const uint8_t* cbOf, const uint8_t* crOf) {
+    void enlargeEven(const uint8_t* lumaOf, const uint8_t* cbOf, const uint8_t* crOf, bool keep) {
         const size_t w = static_cast<size_t>(width_);
         const int half = scale_ / 2;
         for (int sy = 0; sy < height_; ++sy) {
             const uint8_t* src = last_.pixels.data() + static_cast<size_t>(sy) * w;
+            if (keep && std::memcmp(src, converted_.pixels.data() + static_cast<size_t>(sy) * w, w) == 0) continue;
             uint8_t* y0 = frame_->data[0] + static_cast<ptrdiff_t>(sy) * scale_ * frame_->linesize[0];
             uint8_t* cb0 = frame_->data[1] + static_cast<ptrdiff_t>(sy) * half * frame_->linesize[1];
             uint8_t* cr0 = frame_->data[2] + static_cast<ptrdiff_t>(sy) * half * frame_->linesize[2];
@@ -363,6 +369,8 @@ private:
     std::vector<AVPacket*> packets_;
     std::vector<int> columns_;
     IndexedFrame last_;
+    IndexedFrame converted_;  // the picture the frame's buffer holds
+    const uint8_t* convertedAt_ = nullptr;
     bool haveLast_ = false;
     int64_t lastPts_ = -1;
     std::string error_;
