@@ -23,7 +23,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libadplug-dev
   libgif-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   libx11-dev libxext-dev
   xscreensaver
   clang libfuzzer-14-dev

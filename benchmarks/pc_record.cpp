@@ -1,6 +1,7 @@
 // What recording costs per frame of a 640x480 show at 60 Hz, for each kind
-// of file, with the picture changing everywhere (a palette rotation) or in
-// a few small places. The counter "x_real_time" is how many seconds of the
+// of file, with the picture changing everywhere (a palette rotation), along
+// lines across the whole screen (some 5000 pixels a frame, as Doverovi VUD
+// draws), or in a few small places. The counter "x_real_time" is how many seconds of the
 // show are recorded per second of the benchmark's time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum Change { Everywhere = 0, Sparse = 1 };
+enum Change { Everywhere = 0, Sparse = 1, Lines = 2 };
 
 pc::host::IndexedFrame lineArt() {
     pc::host::IndexedFrame f;
@@ -25,8 +26,22 @@ pc::host::IndexedFrame lineArt() {
     return f;
 }
 
-// The next frame: the palette turned by one, or 40 dots of a figure moved on.
+// The next frame: the palette turned by one, 12 lines mirrored into the
+// four quarters, or 40 dots of a figure moved on.
 void step(pc::host::IndexedFrame& f, Change change, int n) {
+    if (change == Lines) {
+        for (int k = 0; k < 12; ++k) {
+            const int x0 = (n * 37 + k * 53) % 320, y0 = (n * 11 + k * 29) % 240;
+            const int x1 = (n * 13 + k * 71) % 320, y1 = (n * 41 + k * 17) % 240;
+            const auto c = static_cast<uint8_t>(n + k);
+            for (int i = 0; i <= 100; ++i) {
+                const int x = x0 + (x1 - x0) * i / 100, y = y0 + (y1 - y0) * i / 100;
+                for (const int px : {x, 639 - x})
+                    for (const int py : {y, 479 - y}) f.pixels[static_cast<size_t>(py * 640 + px)] = c;
+            }
+        }
+        return;
+    }
     if (change == Everywhere) {
         const uint32_t first = f.palette[1];
         for (int i = 1; i < 255; ++i) f.palette[static_cast<size_t>(i)] = f.palette[static_cast<size_t>(i + 1)];
@@ -68,9 +83,9 @@ void recordFrames(benchmark::State& state, const char* ext) {
 }
 
 void BM_RecordGif(benchmark::State& state) { recordFrames(state, "gif"); }
-BENCHMARK(BM_RecordGif)->Arg(Everywhere)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordGif)->Arg(Everywhere)->Arg(Lines)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecordMp4(benchmark::State& state) { recordFrames(state, "mp4"); }
-BENCHMARK(BM_RecordMp4)->Arg(Everywhere)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordMp4)->Arg(Everywhere)->Arg(Lines)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "pc/host/frame.h"
 #include "pc/host/record_file.h"
@@ -177,6 +181,39 @@ struct Recorder::File {
     std::string ext;
 };
 
+struct Recorder::Worker {
+    static constexpr size_t kMaxQueued = 4;  // frames waiting; the capture waits beyond
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::pair<IndexedFrame, uint64_t>> jobs;
+    std::vector<IndexedFrame> spare;  // buffers to capture into again
+    bool stop = false, failed = false;
+    std::string error;
+    std::thread thread;
+
+    void run(RecordEncoder& encoder) {
+        std::unique_lock lock(mu);
+        for (;;) {
+            cv.wait(lock, [this] { return !jobs.empty() || stop; });
+            if (jobs.empty()) return;
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            const bool skip = failed;
+            lock.unlock();
+            const bool ok = skip || encoder.addFrame(job.first, job.second);
+            lock.lock();
+            if (!ok) {
+                failed = true;
+                error = encoder.error();
+            }
+            spare.push_back(std::move(job.first));
+            cv.notify_all();
+        }
+    }
+};
+
+Recorder::Recorder() : worker_(std::make_unique<Worker>()) {}
+
 std::unique_ptr<Recorder> Recorder::open(const std::string& path, std::string& error) {
     const std::string ext = lowerExtension(path);
     if (ext != "gif" && ext != "mp4" && ext != "webm") {
@@ -194,7 +231,39 @@ std::unique_ptr<Recorder> Recorder::open(const std::string& path, std::string& e
 }
 
 Recorder::~Recorder() {
+    stopWorker();
     if (file_ && file_->file && !finished_) file_->file->discard();
+}
+
+void Recorder::stopWorker() {
+    Worker& w = *worker_;
+    if (!w.thread.joinable()) return;
+    {
+        std::lock_guard lock(w.mu);
+        w.stop = true;
+    }
+    w.cv.notify_all();
+    w.thread.join();
+    if (w.failed && !failed_) {
+        failed_ = true;
+        error_ = w.error;
+    }
+}
+
+// Hands the frame to the worker; `frame` gets a spare buffer back.
+void Recorder::enqueue(IndexedFrame& frame, uint64_t ns) {
+    Worker& w = *worker_;
+    std::unique_lock lock(w.mu);
+    w.cv.wait(lock, [&w] { return w.jobs.size() < Worker::kMaxQueued || w.failed; });
+    if (w.failed) return;
+    IndexedFrame buffer;
+    if (!w.spare.empty()) {
+        buffer = std::move(w.spare.back());
+        w.spare.pop_back();
+    }
+    std::swap(buffer, frame);
+    w.jobs.emplace_back(std::move(buffer), ns);
+    w.cv.notify_all();
 }
 
 void Recorder::capture(Machine& m, uint64_t ns) {
@@ -218,21 +287,20 @@ void Recorder::capture(Machine& m, uint64_t ns) {
             failed_ = true;
             return;
         }
+        worker_->thread = std::thread([this] { worker_->run(*encoder_); });
     }
     lastNs_ = ns;
-    const IndexedFrame* f = &frame_;
+    IndexedFrame* f = &frame_;
     if (frame_.width != canvasW_ || frame_.height != canvasH_) {
         fitToCanvas(frame_, canvasW_, canvasH_, fitted_);
         f = &fitted_;
     }
     // The first frame shows from the start of the recording on.
-    if (!encoder_->addFrame(*f, first ? 0 : ns - startNs_)) {
-        failed_ = true;
-        error_ = encoder_->error();
-    }
+    enqueue(*f, first ? 0 : ns - startNs_);
 }
 
 bool Recorder::finish(uint64_t endNs, std::string& error) {
+    stopWorker();
     finished_ = true;
     RecordFile& f = *file_->file;
     bool ok = !failed_ && started_;

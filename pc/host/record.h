@@ -82,9 +82,12 @@ public:
     uint64_t startNs() const { return startNs_; }
 
     struct File;
+    struct Worker;
 
 private:
-    Recorder() = default;
+    Recorder();
+    void enqueue(IndexedFrame& frame, uint64_t ns);
+    void stopWorker();
     std::string path_;
     std::unique_ptr<File> file_;
     std::unique_ptr<RecordEncoder> encoder_;
@@ -96,6 +99,9 @@ private:
     bool hasOrigin_ = false;
     uint64_t startNs_ = 0, lastNs_ = 0;
     std::string error_;
+    // Frames are encoded on a thread of their own, so that the program
+    // goes on while the last one is compressed.
+    std::unique_ptr<Worker> worker_;
 };
 
 /// The first free name VELMnnnn.EXT in the current directory.

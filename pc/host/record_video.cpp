@@ -1,7 +1,8 @@
 // Video through FFmpeg's libraries: H.264 in MP4 or VP9 in WebM, with the
 // sound track in AAC or Opus. The picture is enlarged by a whole factor with
-// nearest-neighbour pixels and marked with the pixel shape that shows it at
-// 4:3, as the window does; frames that look the same as the one before are
+// nearest-neighbour pixels (each row converted once through palette tables
+// at its own size, then repeated) and marked with the pixel shape that shows
+// it at 4:3, as the window does; frames that look the same as the one before are
 // not sent again (the file has a variable frame rate). The sound is known
 // completely only when the run is over, so the video's packets wait in
 // memory and both streams are written in time order at the end.
@@ -134,8 +135,14 @@ private:
         const int g = std::gcd(4 * outH_, 3 * outW_);
         video_->sample_aspect_ratio = AVRational{4 * outH_ / g, 3 * outW_ / g};
         if (mp4) {
+            // A constant quantiser spares x264 the half-size analysis of every
+            // frame that a constant quality needs, and threads that share out
+            // the slices of one frame cost less than threads that each take a
+            // frame: x264's work per frame, even one that barely changed, is
+            // most of a recording's time.
             av_opt_set(video_->priv_data, "preset", "ultrafast", 0);
-            av_opt_set(video_->priv_data, "crf", "20", 0);
+            av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
+            av_opt_set(video_->priv_data, "qp", "20", 0);
         } else {
             av_opt_set(video_->priv_data, "deadline", "realtime", 0);
             av_opt_set(video_->priv_data, "cpu-used", "8", 0);
@@ -202,7 +209,57 @@ private:
             crOf[i] = static_cast<uint8_t>(128 + ((112 * r - 94 * g - 18 * b + 128) >> 8));
         }
         if (av_frame_make_writable(frame_) < 0) return fail("out of memory");
-        // Source column and row of each output column and row.
+        // Rows as they were in the picture still in the frame's buffer are kept.
+        const bool keep = frame_->data[0] == convertedAt_ && converted_.palette == last_.palette &&
+                          converted_.pixels.size() == last_.pixels.size();
+        if (scale_ % 2 == 0)
+            enlargeEven(lumaOf, cbOf, crOf, keep);
+        else
+            enlargeOdd(lumaOf, cbOf, crOf);
+        converted_ = last_;
+        convertedAt_ = frame_->data[0];
+        frame_->pts = pts;
+        return drain(video_, videoStream_, frame_);
+    }
+
+    // An even factor: each 2x2 block of the enlarged picture lies within one
+    // pixel, so every plane is a source row converted once through the
+    // palette tables, each pixel repeated, and the row copied down.
+    void enlargeEven(const uint8_t* lumaOf, const uint8_t* cbOf, const uint8_t* crOf, bool keep) {
+        const size_t w = static_cast<size_t>(width_);
+        const int half = scale_ / 2;
+        for (int sy = 0; sy < height_; ++sy) {
+            const uint8_t* src = last_.pixels.data() + static_cast<size_t>(sy) * w;
+            if (keep && std::memcmp(src, converted_.pixels.data() + static_cast<size_t>(sy) * w, w) == 0) continue;
+            uint8_t* y0 = frame_->data[0] + static_cast<ptrdiff_t>(sy) * scale_ * frame_->linesize[0];
+            uint8_t* cb0 = frame_->data[1] + static_cast<ptrdiff_t>(sy) * half * frame_->linesize[1];
+            uint8_t* cr0 = frame_->data[2] + static_cast<ptrdiff_t>(sy) * half * frame_->linesize[2];
+            if (scale_ == 2) {  // 640x480 and most other modes
+                for (size_t x = 0; x < w; ++x) {
+                    const uint8_t p = src[x];
+                    y0[2 * x] = y0[2 * x + 1] = lumaOf[p];
+                    cb0[x] = cbOf[p];
+                    cr0[x] = crOf[p];
+                }
+            }
+            for (size_t x = 0; x < w && scale_ != 2; ++x) {
+                const uint8_t p = src[x];
+                std::memset(y0 + x * static_cast<size_t>(scale_), lumaOf[p], static_cast<size_t>(scale_));
+                std::memset(cb0 + x * static_cast<size_t>(half), cbOf[p], static_cast<size_t>(half));
+                std::memset(cr0 + x * static_cast<size_t>(half), crOf[p], static_cast<size_t>(half));
+            }
+            for (int k = 1; k < scale_; ++k)
+                std::memcpy(y0 + static_cast<ptrdiff_t>(k) * frame_->linesize[0], y0, static_cast<size_t>(outW_));
+            for (int k = 1; k < half; ++k) {
+                std::memcpy(cb0 + static_cast<ptrdiff_t>(k) * frame_->linesize[1], cb0, static_cast<size_t>(outW_ / 2));
+                std::memcpy(cr0 + static_cast<ptrdiff_t>(k) * frame_->linesize[2], cr0, static_cast<size_t>(outW_ / 2));
+            }
+        }
+    }
+
+    // An odd factor (a picture of 640 lines or more: 1): rows and columns
+    // rounded up to even repeat the last, chroma averages each 2x2 block.
+    void enlargeOdd(const uint8_t* lumaOf, const uint8_t* cbOf, const uint8_t* crOf) {
         columns_.resize(static_cast<size_t>(outW_));
         for (int x = 0; x < outW_; ++x) columns_[static_cast<size_t>(x)] = std::min(x / scale_, width_ - 1);
         auto source = [this](int x, int y) {
@@ -218,16 +275,6 @@ private:
         for (int y = 0; y < outH_ / 2; ++y) {
             uint8_t* cb = frame_->data[1] + static_cast<ptrdiff_t>(y) * frame_->linesize[1];
             uint8_t* cr = frame_->data[2] + static_cast<ptrdiff_t>(y) * frame_->linesize[2];
-            if (scale_ % 2 == 0) {  // each 2x2 block lies within one enlarged pixel
-                const uint8_t* row =
-                    last_.pixels.data() + static_cast<size_t>(2 * y / scale_) * static_cast<size_t>(width_);
-                for (int x = 0; x < outW_ / 2; ++x) {
-                    const uint8_t p = row[columns_[static_cast<size_t>(2 * x)]];
-                    cb[x] = cbOf[p];
-                    cr[x] = crOf[p];
-                }
-                continue;
-            }
             for (int x = 0; x < outW_ / 2; ++x) {
                 const uint8_t a = source(2 * x, 2 * y), b = source(2 * x + 1, 2 * y), c = source(2 * x, 2 * y + 1),
                               d = source(2 * x + 1, 2 * y + 1);
@@ -235,8 +282,6 @@ private:
                 cr[x] = static_cast<uint8_t>((crOf[a] + crOf[b] + crOf[c] + crOf[d] + 2) / 4);
             }
         }
-        frame_->pts = pts;
-        return drain(video_, videoStream_, frame_);
     }
 
     // Sends `frame` (null: the end) and keeps the packets that come out.
@@ -324,6 +369,8 @@ private:
     std::vector<AVPacket*> packets_;
     std::vector<int> columns_;
     IndexedFrame last_;
+    IndexedFrame converted_;  // the picture the frame's buffer holds
+    const uint8_t* convertedAt_ = nullptr;
     bool haveLast_ = false;
     int64_t lastPts_ = -1;
     std::string error_;

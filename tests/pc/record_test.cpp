@@ -1,7 +1,13 @@
-// A later mode placed on a recording's first screen size.
+// A later mode placed on a recording's first screen size, and the
+// compression of a GIF recording's frames.
 #include "pc/host/record.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "pc/host/gif_lzw.h"
 
 namespace {
 
@@ -47,5 +53,82 @@ TEST(FitToCanvas, SmallerModesAreCentredLargerOnesReducedByAWholeFactor) {
             }
     }
 }
+
+// The image data of a GIF frame: giflib's own compression of the same
+// pixels, which every reader decodes, against GifLzw's.
+namespace lzw {
+
+std::vector<uint8_t> written;
+int collect(GifFileType*, const GifByteType* data, int n) {
+    written.insert(written.end(), data, data + n);
+    return n;
+}
+
+// giflib's blocks for one frame of `pixels`, without the code size before them.
+std::vector<uint8_t> giflibData(const std::vector<uint8_t>& pixels, int width, int bits) {
+    written.clear();
+    int err = 0;
+    GifFileType* gif = EGifOpen(nullptr, collect, &err);
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    const int height = static_cast<int>(pixels.size()) / width;
+    EGifPutScreenDesc(gif, width, height, 8, 0, nullptr);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, map);
+    const size_t start = written.size();
+    for (int y = 0; y < height; ++y)
+        EGifPutLine(gif, const_cast<GifPixelType*>(pixels.data() + static_cast<size_t>(y) * width), width);
+    std::vector<uint8_t> data(written.begin() + static_cast<ptrdiff_t>(start), written.end());
+    EGifCloseFile(gif, &err);
+    GifFreeMapObject(map);
+    data.pop_back();  // the empty block that ends the frame
+    return data;
+}
+
+TEST(GifLzw, MakesTheSameImageDataAsGiflib) {
+    std::mt19937 random(20);
+    // Noise fills the code table many times over; sparse dots and long
+    // runs are a changed rectangle's transparent stretches; noise between
+    // runs fills the table in the middle of a run.
+    enum Kind { Noise, Sparse, ThreeColours, LongRuns, NoisyRuns, OnePixel };
+    struct Case {
+        Kind kind;
+        int width, height;
+    } cases[] = {{Noise, 640, 200},     {Sparse, 640, 480}, {ThreeColours, 97, 301}, {LongRuns, 640, 480},
+                 {NoisyRuns, 640, 480}, {OnePixel, 1, 1},   {Sparse, 7, 3}};
+    pc::host::GifLzw lzw;
+    for (const auto& c : cases)
+        for (int bits = 1; bits <= 8; ++bits) {
+            const int top = (1 << bits) - 1;
+            std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+            size_t i = 0;
+            for (uint8_t& p : pixels) {
+                switch (c.kind) {
+                    case Noise:
+                        p = static_cast<uint8_t>(random() & top);
+                        break;
+                    case Sparse:
+                        p = random() % 50 == 0 ? static_cast<uint8_t>(random() & top) : 0;
+                        break;
+                    case ThreeColours:
+                        p = static_cast<uint8_t>(random() % 3 & top);
+                        break;
+                    case LongRuns:
+                        p = static_cast<uint8_t>((i / 20000 + (random() % 9000 == 0)) & top);
+                        break;
+                    case NoisyRuns:
+                        p = i % 9000 < 2500 ? static_cast<uint8_t>(random() & top) : 1;
+                        break;
+                    case OnePixel:
+                        p = static_cast<uint8_t>(top);
+                        break;
+                }
+                ++i;
+            }
+            std::vector<uint8_t> ours;
+            lzw.compress(pixels.data(), pixels.size(), std::max(2, bits), ours);
+            EXPECT_EQ(ours, giflibData(pixels, c.width, bits)) << "kind " << c.kind << ", " << bits << " bits";
+        }
+}
+
+}  // namespace lzw
 
 }  // namespace

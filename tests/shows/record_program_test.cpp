@@ -7,12 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "tests/music/audio_check.h"
 #include "tests/music/song_fixture.h"
 #include "tests/shows/show_program.h"
-#include "tests/support/resident_vector.h"
 #include "tests/support/gif_read.h"
+#include "tests/support/resident_vector.h"
 #include "tests/support/video_read.h"
 
 // The configuration library reports through its program's errorMsg; the
@@ -64,7 +65,7 @@ TEST_F(RecordShow, VideoFramesMatchTheScreenshotsAtTheSameTimes) {
     } cases[] = {{"m.mp4", "h264"}, {"m.webm", "vp9"}};
     for (const auto& c : cases) {
         const ProgramRun r = velmora4Args("--record=" + c.file + " --record-seconds=2 M",
-                                      "500 shot a.png\n1000 shot b.png\n1500 shot c.png\n", env("audio=none"));
+                                          "500 shot a.png\n1000 shot b.png\n1500 shot c.png\n", env("audio=none"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         Video v;
         ASSERT_TRUE(readVideo((dir_ / c.file).string(), {500, 1000, 1500}, v)) << c.file;
@@ -81,6 +82,75 @@ TEST_F(RecordShow, VideoFramesMatchTheScreenshotsAtTheSameTimes) {
             EXPECT_LT(meanError(v.pictures[static_cast<size_t>(i)], v.width, 2, shot(shots[i])), 6.0)
                 << c.file << " " << shots[i];
     }
+}
+
+TEST_F(RecordShow, AGifOfAShowThatDrawsEverywhereShowsTheScreenshotsExactly) {
+    // Doverovi VUD changes pixels all over the screen in every frame and
+    // comes to use every colour: each frame's rectangle is nearly the whole screen,
+    // most of it transparent.
+    const ProgramRun r = velmora4Args("--record=m.gif --record-seconds=3 M",
+                                      "500 shot a.png\n1000 shot b.png\n2500 shot c.png\n", env("audio=none"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    GifMovie g;
+    ASSERT_TRUE(readGif((dir_ / "m.gif").string(), g));
+    EXPECT_EQ(g.totalCs(), 300);
+    EXPECT_NEAR(static_cast<double>(g.frames.size()), 150.0, 2.0) << "50 frames a second";
+    const std::pair<int, const char*> shots[] = {{500, "a.png"}, {1000, "b.png"}, {2500, "c.png"}};
+    for (const auto& [ms, name] : shots) {
+        const Picture p = shot(name);
+        const int at = g.frameAt(ms);
+        ASSERT_GE(at, 0) << name;
+        int differing = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                differing += g.frames[static_cast<size_t>(at)][static_cast<size_t>(y * p.width + x)] != p.at(x, y);
+        EXPECT_EQ(differing, 0) << name;
+    }
+}
+
+TEST_F(RecordShow, CtrlAltRInTheWindowRecordsBesideTheScreenshots) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(std::system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is missing: ./velmora.sh setup";
+    // Keys typed into the window as a user types them, each once the one
+    // before has done its work: Print Screen, Ctrl+Alt+R twice (a GIF),
+    // Ctrl+Alt+Shift+R twice (a video). The run then ends on SIGTERM.
+    std::ofstream(dir_ / "drive.sh") << R"(
+until_done() { for i in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; echo "never: $1" >&2; kill $host; exit 1; }
+VELMORA_MACHINE=audio=none "$1" M >out.txt 2>err.txt & host=$!
+window=$(xdotool search --sync --onlyvisible --pid $host | head -1)
+xdotool windowfocus --sync "$window"
+xdotool key Print
+until_done '[ -s SHOT0001.PNG ]'
+xdotool key ctrl+alt+r
+until_done '[ -e VELM0001.gif ]'
+xdotool key ctrl+alt+r
+until_done 'grep -q "recorded VELM0001.gif" err.txt'
+xdotool key ctrl+alt+shift+r
+until_done '[ -e VELM0001.mp4 ]'
+xdotool key ctrl+alt+shift+r
+until_done 'grep -q "recorded VELM0001.mp4" err.txt'
+kill $host
+wait $host
+)";
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && env -u VELMORA_MACHINE_FD -u VELMORA_CLOCK -u VELMORA_DISPLAY xvfb-run -a -s "
+                            "'-screen 0 1024x768x24' bash drive.sh '" VELMORA_DIST_DIR "/VELMORA4' 2>drive.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(dir_ / "drive.txt") << readFile(dir_ / "err.txt");
+    const Picture screenshot = shot("SHOT0001.PNG");
+    GifMovie g;
+    ASSERT_TRUE(readGif((dir_ / "VELM0001.gif").string(), g));
+    EXPECT_EQ(g.width, screenshot.width);
+    EXPECT_EQ(g.height, screenshot.height);
+    EXPECT_GE(g.frames.size(), 1u);
+    EXPECT_TRUE(g.loops);
+    Video v;
+    ASSERT_TRUE(readVideo((dir_ / "VELM0001.mp4").string(), {}, v));
+    EXPECT_EQ(v.width, 2 * screenshot.width);
+    EXPECT_EQ(v.height, 2 * screenshot.height);
+    EXPECT_GE(v.framesMs.size(), 1u);
+    EXPECT_EQ(v.audioCodec, "aac");
+    EXPECT_FALSE(fs::exists(dir_ / "VELM0002.gif"));
 }
 
 TEST_F(RecordShow, TheSoundTrackHoldsTheResidentPlayersMusicAtItsPitchAndTime) {
