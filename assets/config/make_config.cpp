@@ -104,7 +104,7 @@ SetRecord defaults() {
     s.passwordEnabled = 0;
     // Serenade
     s.serenadeVolume = 255;  // the songs as they were balanced; every track still sounds down to 128
-    s.serenadeDelay = 5;
+    s.serenadeDelay = 2;
     s.serenadeClearRate = 400;
     s.serenadeRandomMusic = 1;
     // Night and Day

@@ -71,7 +71,7 @@ struct Show {
 // the key, stops the music in a fixed 2 s. Their bounds guard what the
 // shipped settings give.
 constexpr int64_t kFigureShowLimitMs = 10000;
-constexpr int64_t kSerenadeLimitMs = 25000;
+constexpr int64_t kSerenadeLimitMs = 20000;
 
 struct Plan {
     int moments;
@@ -111,11 +111,16 @@ protected:
         fs::current_path(dir_);
         tag_ = "resp" + std::to_string(getpid()) + GetParam().letter;
         setenv("VELMORA_VECTORS", tag_.c_str(), 1);
+        // Serenade finds the player on the path, as it would beside VELMORA4.
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        setenv("PATH", (std::string(VELMORA_DIST_DIR) + ":" + oldPath_).c_str(), 1);
     }
     void TearDown() override {
         pc::installMachine(nullptr);
         machine_.reset();
         unsetenv(pc::kMachineFdVariable);
+        setenv("PATH", oldPath_.c_str(), 1);
         fs::current_path(home_);
         fs::remove_all(dir_);
         fs::remove("/dev/shm/velmora-" + std::to_string(getuid()) + "-" + tag_ + "-int1C");
@@ -240,7 +245,7 @@ protected:
 
     std::unique_ptr<pc::Machine> machine_;
     fs::path dir_, home_;
-    std::string tag_;
+    std::string tag_, oldPath_;
 };
 
 TEST_P(Responsiveness, AKeyAtAnyMomentEndsTheShowInTime) {
