@@ -54,7 +54,9 @@ constexpr int64_t kLimitMs = 2000;
 // Doodle's Start button: the picture is shown until a key from here on;
 // before it Esc ends the show at once.
 constexpr uint64_t kDoodleStartMs = 1500;
-// A child whose show has not ended after this much wall time is stopped.
+// A show that has not ended this long after its key never will.
+constexpr uint64_t kOverdueMs = 120000;
+// A child whose show has stopped the clock is stopped after this much wall time.
 constexpr unsigned kChildWallLimitS = 600;
 
 struct Show {
@@ -143,17 +145,26 @@ protected:
         saveStdPal();
     }
 
-    // The script: Doodle's Start, then a probe at every moment.
+    // The script: Doodle's Start, a probe at every moment, and a last event
+    // long after the last moment for a show that a key never ends.
     void installProbes(const std::vector<uint64_t>& at) {
         std::string text;
         if (GetParam().letter == 'D') text += std::to_string(kDoodleStartMs) + " click 25 356\n";
         for (uint64_t t : at) text += std::to_string(t) + " shot probe\n";
+        text += std::to_string(at.back() + kOverdueMs) + " shot overdue\n";
         pc::Script s;
         std::string error;
         ASSERT_TRUE(pc::parseScript(text, s, error)) << error;
         std::stable_sort(s.events.begin(), s.events.end(),
                          [](const pc::ScriptEvent& a, const pc::ScriptEvent& b) { return a.atNs < b.atNs; });
         ASSERT_TRUE(pc::installScript(*machine_, s, error)) << error;
+    }
+
+    [[noreturn]] static void neverEnded(uint64_t keyMs) {
+        std::fprintf(stderr, "a key at %llu ms never ended show %c\n", static_cast<unsigned long long>(keyMs),
+                     GetParam().letter);
+        std::fflush(nullptr);
+        _exit(1);
     }
 
     // The key that ends the show at machine time `ms`.
@@ -172,9 +183,17 @@ protected:
         int reportFd = -1;
         uint64_t keyMs = 0;
         size_t next = 0;
-        machine_->shotWriter = [&](pc::Machine& m, const std::string&) {
-            if (child) return;
+        auto report = [&](int64_t took) {
+            const ssize_t n = write(reportFd, &took, sizeof took);
+            _exit(n == static_cast<ssize_t>(sizeof took) ? 0 : 4);
+        };
+        machine_->shotWriter = [&](pc::Machine& m, const std::string& name) {
             const uint64_t now = pc::machineMillis();
+            if (child) {
+                if (name == "overdue" || now - keyMs > kOverdueMs) report(-1);
+                return;
+            }
+            if (name == "overdue") neverEnded(keyMs);
             ++next;
             if (next == at.size()) {  // the last moment: this run takes the key
                 keyMs = now;
@@ -210,10 +229,7 @@ protected:
         };
         GetParam().run();
         const int64_t took = static_cast<int64_t>(pc::machineMillis() - keyMs);
-        if (child) {
-            const ssize_t n = write(reportFd, &took, sizeof took);
-            _exit(n == static_cast<ssize_t>(sizeof took) ? 0 : 4);
-        }
+        if (child) report(took);
         machine_->shotWriter = nullptr;
         Answer last;
         last.atMs = keyMs;
@@ -229,7 +245,8 @@ protected:
             startMachine();
             installProbes({t});
             uint64_t keyMs = 0;
-            machine_->shotWriter = [&](pc::Machine& m, const std::string&) {
+            machine_->shotWriter = [&](pc::Machine& m, const std::string& name) {
+                if (name == "overdue") neverEnded(keyMs);
                 keyMs = pc::machineMillis();
                 pc::pushKey(m, keyAt(keyMs));
             };
