@@ -1,6 +1,8 @@
 // Makes the configuration files the system ships with: VM4A.CFG and
 // VM4B.CFG in the directory given, with settings chosen for today's
-// machines. Password protection is off and no password is set.
+// machines and so that a key ends every show quickly: the screen clears,
+// palette sweeps and flights that never look at the keyboard are left out.
+// Password protection is off and no password is set.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,7 @@ SetRecord defaults() {
     s.mirrorShape = 3;  // random figures
     s.mirrorPalette = 1;
     s.mirrorRandom = 1;
-    s.mirrorClearAfter = 0;
+    s.mirrorClearAfter = 0;  // no screen clears
     s.mirrorUseFirst = s.mirrorUseSecond = s.mirrorUseThird = 1;
     // Weaver
     s.weaverDelay = 4;
@@ -68,7 +70,7 @@ SetRecord defaults() {
     // Whole-screen fades and palette switches
     s.menuFadeSteps = 8;
     s.menuFadeDelay = 12;
-    s.paletteClearDelay = 0;
+    s.paletteClearDelay = 0;  // above 0 a switch waits a retrace per colour
     // PCX Slide Show
     s.pcxPictureCount = 5;
     s.pcxDisplayTime = 8;
@@ -110,7 +112,7 @@ SetRecord defaults() {
     // Night and Day
     s.nightDayDelay = 5;
     s.nightDayStars = s.nightDayLights = s.nightDayStreet = 1;
-    s.nightDayFlying = 0;
+    s.nightDayFlying = 0;  // a flight runs about 3 s without a poll
     s.nightDayFrequency = 10;
     return s;
 }

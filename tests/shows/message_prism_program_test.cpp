@@ -32,8 +32,8 @@ TEST_F(MessagePrismProgram, EachDrawsInItsModeUntilAKeyThenTheMenuFollows) {
         for (const auto& m : modes) {
             settings([&](SetRecord& s, StrRecord&) { s.*show.mode = m.mode; });
             const ProgramRun r = velmora4Args(show.letter,
-                                              "2000 shot a.png\n2600 shot b.png\n3200 shot c.png\n4000 key Space\n"
-                                              "6000 shot after.png\n9000 key Enter\n");
+                                          "2000 shot a.png\n2600 shot b.png\n3200 shot c.png\n4000 key Space\n"
+                                          "6000 shot after.png\n9000 key Enter\n");
             const std::string what = std::string(show.letter) + " in " + std::to_string(m.mode);
             EXPECT_EQ(r.exitCode, 0) << what << r.err;
             EXPECT_NE(r.out.find(kFarewell), std::string::npos) << what;
@@ -55,8 +55,8 @@ TEST_F(MessagePrismProgram, EachDrawsInItsModeUntilAKeyThenTheMenuFollows) {
 TEST_F(MessagePrismProgram, EachRunsFromTheMenuAndTheMenuComesBack) {
     for (const Show& show : kShows) {
         const std::string key(1, static_cast<char>(show.letter[0] + 32));
-        const ProgramRun r = velmora4Args(
-            "", "2000 key " + key + "\n4000 shot show.png\n6000 key Space\n9000 shot menu.png\n10000 key x\n");
+        const ProgramRun r =
+            velmora4Args("", "2000 key " + key + "\n4000 shot show.png\n6000 key Space\n9000 shot menu.png\n10000 key x\n");
         EXPECT_EQ(r.exitCode, 0) << show.letter << r.err;
         EXPECT_NE(r.out.find(kFarewell), std::string::npos) << show.letter;
         const Picture s = shot("show.png"), m = shot("menu.png");
@@ -76,8 +76,8 @@ TEST_F(MessagePrismProgram, WithPasswordProtectionOnlyTheRightPasswordLeads) {
             velmora4Args(show.letter, "3000 key Space\n5000 type Velmora\n5000 key Enter\n10000 key Enter\n");
         EXPECT_EQ(right.exitCode, 0) << show.letter << right.err;
         EXPECT_NE(right.out.find(kFarewell), std::string::npos) << show.letter;
-        const ProgramRun wrong = velmora4Args(
-            show.letter, "3000 key Space\n5000 type velmora\n5000 key Enter\n10000 key Enter\n20000 end\n");
+        const ProgramRun wrong =
+            velmora4Args(show.letter, "3000 key Space\n5000 type velmora\n5000 key Enter\n10000 key Enter\n20000 end\n");
         EXPECT_EQ(wrong.out.find(kFarewell), std::string::npos) << show.letter;
     }
 }
