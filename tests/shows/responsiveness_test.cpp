@@ -10,6 +10,9 @@
 // Serenade starts the resident player, a process of its own on the machine,
 // so each of its moments is a run of its own from the start.
 //
+// The worst moment of each show is then played through VELMORA4 itself: the
+// runner's menu is back within the show's bound.
+//
 // VELMORA_RESPONSE_LONG=1 selects the long variant (more moments over a
 // longer run) and prints the worst moment of every show.
 #include <gtest/gtest.h>
@@ -34,6 +37,7 @@
 #include "pc/profile.h"
 #include "pc/script.h"
 #include "pc/sys.h"
+#include "runner/menu.h"
 #include "runner/runner.h"
 #include "shows/doodle.h"
 #include "shows/menagerie2.h"
@@ -45,10 +49,13 @@
 #include "shows/serenade.h"
 #include "shows/timeandspace.h"
 #include "shows/weaver.h"
+#include "tests/support/png_read.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using velmora::test::Picture;
+using velmora::test::readPng;
 
 constexpr int64_t kLimitMs = 2000;
 // Doodle's Start button: the picture is shown until a key from here on;
@@ -260,6 +267,40 @@ protected:
         return answers;
     }
 
+    // VELMORA4 with the show's letter, a key at `keyMs` and a screenshot
+    // `limitMs` later; the menu's buttons, from a run of VELMORA4 alone.
+    void playThroughVelmora4(uint64_t keyMs, int64_t limitMs, Picture& after, Picture& menu) {
+        const std::string start = GetParam().letter == 'D' ? std::to_string(kDoodleStartMs) + " click 25 356\n" : "";
+        const std::string key = GetParam().letter == 'D' && keyMs < kDoodleStartMs ? "Esc" : "Space";
+        const uint64_t shotMs = keyMs + static_cast<uint64_t>(limitMs);
+        velmora4(std::string(1, GetParam().letter), start + std::to_string(keyMs) + " key " + key + "\n" +
+                                                        std::to_string(shotMs) + " shot after.png\n" +
+                                                        std::to_string(shotMs + 100) + " key X\n");
+        velmora4("", "3000 shot menu.png\n3100 key X\n");
+        EXPECT_TRUE(readPng((dir_ / "after.png").string(), after));
+        EXPECT_TRUE(readPng((dir_ / "menu.png").string(), menu));
+    }
+    void velmora4(const std::string& args, const std::string& script) {
+        std::FILE* f = std::fopen((dir_ / "input.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+        const std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u " + pc::kMachineFdVariable +
+                                " VELMORA_DISPLAY=headless VELMORA_CLOCK=virtual VELMORA_MACHINE=audio=none "
+                                "VELMORA_INPUT=input.txt ./VELMORA4 " +
+                                args + " >out.txt 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << args << ": " << script;
+    }
+    // Pixels of the menu's buttons that differ (the cursor at the centre aside).
+    static int menuDifference(const Picture& a, const Picture& b) {
+        if (a.width != 640 || b.width != 640 || a.height != 480 || b.height != 480) return -1;
+        int n = 0;
+        for (int y = kMenuPanelY; y < kMenuPanelY + kMenuHeight; ++y)
+            for (int x = kMenuPanelX; x < kMenuPanelX + kMenuWidth; ++x)
+                if (!(x >= 320 && x < 336 && y >= 220 && y < 244)) n += a.at(x, y) != b.at(x, y);
+        return n;
+    }
+
     std::unique_ptr<pc::Machine> machine_;
     fs::path dir_, home_;
     std::string tag_, oldPath_;
@@ -280,6 +321,11 @@ TEST_P(Responsiveness, AKeyAtAnyMomentEndsTheShowInTime) {
         EXPECT_GE(a.tookMs, 0) << "a key at " << a.atMs << " ms never ended the show";
         EXPECT_LE(a.tookMs, limit) << "a key at " << a.atMs << " ms";
         if (worst.tookMs >= 0 && (a.tookMs < 0 || a.tookMs > worst.tookMs)) worst = a;
+    }
+    if (worst.tookMs >= 0 && !serenade) {
+        Picture after, menu;
+        playThroughVelmora4(worst.atMs, limit, after, menu);
+        EXPECT_EQ(menuDifference(after, menu), 0) << "VELMORA4 with a key at " << worst.atMs << " ms";
     }
     if (full)
         std::printf("show %c: %zu moments up to %llu ms, worst %lld ms (key at %llu ms)\n", GetParam().letter,
