@@ -37,7 +37,6 @@
 #include "pc/profile.h"
 #include "pc/script.h"
 #include "pc/sys.h"
-#include "runner/menu.h"
 #include "runner/runner.h"
 #include "shows/doodle.h"
 #include "shows/menagerie2.h"
@@ -49,7 +48,7 @@
 #include "shows/serenade.h"
 #include "shows/timeandspace.h"
 #include "shows/weaver.h"
-#include "tests/support/png_read.h"
+#include "tests/shows/show_program.h"
 
 namespace {
 
@@ -291,16 +290,6 @@ protected:
                                 args + " >out.txt 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << args << ": " << script;
     }
-    // Pixels of the menu's buttons that differ (the cursor at the centre aside).
-    static int menuDifference(const Picture& a, const Picture& b) {
-        if (a.width != 640 || b.width != 640 || a.height != 480 || b.height != 480) return -1;
-        int n = 0;
-        for (int y = kMenuPanelY; y < kMenuPanelY + kMenuHeight; ++y)
-            for (int x = kMenuPanelX; x < kMenuPanelX + kMenuWidth; ++x)
-                if (!(x >= 320 && x < 336 && y >= 220 && y < 244)) n += a.at(x, y) != b.at(x, y);
-        return n;
-    }
-
     std::unique_ptr<pc::Machine> machine_;
     fs::path dir_, home_;
     std::string tag_, oldPath_;
@@ -325,7 +314,8 @@ TEST_P(Responsiveness, AKeyAtAnyMomentEndsTheShowInTime) {
     if (worst.tookMs >= 0 && !serenade) {
         Picture after, menu;
         playThroughVelmora4(worst.atMs, limit, after, menu);
-        EXPECT_EQ(menuDifference(after, menu), 0) << "VELMORA4 with a key at " << worst.atMs << " ms";
+        EXPECT_EQ(velmora::test::menuPanelDifference(after, menu), 0)
+            << "VELMORA4 with a key at " << worst.atMs << " ms";
     }
     if (full)
         std::printf("show %c: %zu moments up to %llu ms, worst %lld ms (key at %llu ms)\n", GetParam().letter,
