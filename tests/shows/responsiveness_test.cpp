@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ struct Show {
     int (*run)();
     int64_t limitMs = kLimitMs;
 };
+
+// The show's letter in test names and messages.
+void PrintTo(const Show& show, std::ostream* out) { *out << show.letter; }
 
 // Two shows draw figures that look at the keyboard only when they are
 // complete, at every setting that still paces their drawing: Diziriruz ID
