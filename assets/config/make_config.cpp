@@ -1,6 +1,8 @@
 // Makes the configuration files the system ships with: VM4A.CFG and
 // VM4B.CFG in the directory given, with settings chosen for today's
-// machines. Password protection is off and no password is set.
+// machines and so that a key ends every show quickly: the screen clears,
+// palette sweeps and flights that never look at the keyboard are left out.
+// Password protection is off and no password is set.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,7 @@ SetRecord defaults() {
     s.mirrorShape = 3;  // random figures
     s.mirrorPalette = 1;
     s.mirrorRandom = 1;
-    s.mirrorClearAfter = 40;
+    s.mirrorClearAfter = 0;  // no screen clears
     s.mirrorUseFirst = s.mirrorUseSecond = s.mirrorUseThird = 1;
     // Weaver
     s.weaverDelay = 4;
@@ -42,7 +44,7 @@ SetRecord defaults() {
     s.weaverShiftAfter = 4;
     s.weaverScreenMode = k640x480;
     s.weaverPattern1 = s.weaverPattern2 = s.weaverPattern3 = s.weaverPattern4 = 1;
-    s.weaverClearAfter = 12;
+    s.weaverClearAfter = 0;
     s.weaverRandom = 1;
     s.weaverDuration = 3;
     // Screen Message
@@ -56,24 +58,24 @@ SetRecord defaults() {
     s.messageFloatDuration = 3;
     s.messageDelay = 15;
     // Rad Azare
-    s.prismDelay = 8;
+    s.prismDelay = 2;
     s.prismShiftRate = 16;
     s.prismMaxStep = 12;
     s.prismMinStep = 3;
     s.prismRepeatLimit = 200;
     s.prismRandom = 1;
-    s.prismClearAfter = 2500;
+    s.prismClearAfter = 0;
     s.prismPattern1 = s.prismPattern2 = s.prismPattern3 = s.prismPattern4 = s.prismPattern5 = 1;
     s.prismScreenMode = k640x480;
     // Whole-screen fades and palette switches
-    s.menuFadeSteps = 16;
+    s.menuFadeSteps = 8;
     s.menuFadeDelay = 12;
-    s.paletteClearDelay = 4;
+    s.paletteClearDelay = 0;  // above 0 a switch waits a retrace per colour
     // PCX Slide Show
     s.pcxPictureCount = 5;
     s.pcxDisplayTime = 8;
-    s.pcxFadeSteps = 24;
-    s.pcxFadeDelay = 25;
+    s.pcxFadeSteps = 16;
+    s.pcxFadeDelay = 20;
     s.pcxClearType = 0;
     s.pcxRandomOrder = 1;
     // Duva raz Uzida
@@ -91,7 +93,7 @@ SetRecord defaults() {
     s.doodleByteImage = 1;
     s.doodleDrawColor = 40;
     // Diziriruz ID and the shared pattern primitives
-    s.menagerieDelay = 4;
+    s.menagerieDelay = 1;
     s.menagerieBackPatterns = 30;
     s.menagerieForeAPatterns = 20;
     s.menagerieForeBPatterns = 20;
@@ -104,12 +106,13 @@ SetRecord defaults() {
     s.passwordEnabled = 0;
     // Serenade
     s.serenadeVolume = 255;  // the songs as they were balanced; every track still sounds down to 128
-    s.serenadeDelay = 20;
+    s.serenadeDelay = 2;
     s.serenadeClearRate = 400;
     s.serenadeRandomMusic = 1;
     // Night and Day
     s.nightDayDelay = 5;
-    s.nightDayStars = s.nightDayLights = s.nightDayFlying = s.nightDayStreet = 1;
+    s.nightDayStars = s.nightDayLights = s.nightDayStreet = 1;
+    s.nightDayFlying = 0;  // a flight runs about 3 s without a poll
     s.nightDayFrequency = 10;
     return s;
 }

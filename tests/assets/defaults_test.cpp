@@ -146,6 +146,29 @@ TEST(DefaultConfiguration, EveryValueLiesInItsRange) {
     EXPECT_EQ(d.passwordEnabled, 0);
 }
 
+// Slow spots too rare for sampled key presses to meet reliably: none of
+// them looks at the keyboard until it is over.
+TEST(DefaultConfiguration, NoPartOfAShowWithoutAPollOutlastsTwoSeconds) {
+    const std::string a = readDist("VM4A.CFG");
+    ASSERT_EQ(a.size(), kSetRecordBytes);
+    SetRecord d{};
+    decodeSetRecord(reinterpret_cast<const unsigned char*>(a.data()), a.size(), d);
+    // A palette sweep with a delay waits a retrace per colour: over 4 s.
+    EXPECT_EQ(d.paletteClearDelay, 0);
+    // The screen-clearing effects: a stamp storm of 5600 stamps, each
+    // followed by the stamp delay, and a tile collapse of 80 tiles of 25 ms.
+    EXPECT_EQ(d.mirrorClearAfter, 0);
+    EXPECT_EQ(d.weaverClearAfter, 0);
+    EXPECT_EQ(d.prismClearAfter, 0);
+    // A flight of up to 286 steps of 10 ms each.
+    EXPECT_EQ(d.nightDayFlying, 0);
+    // Rad Azare's third pattern: four sweeps of lines from a point to the
+    // whole border of 640x480, one line per step, a delay after each.
+    EXPECT_LE(d.prismDelay * 2 * (639 + 479) / d.prismMinStep, 1600) << "ms";
+    // The closing fade: two fades, each step at least one retrace.
+    EXPECT_LE(d.menuFadeSteps, 8);
+}
+
 TEST(DefaultConfiguration, TextsAreTerminatedWithinTheirFields) {
     const std::string b = readDist("VM4B.CFG");
     ASSERT_EQ(b.size(), kStrRecordBytes);

@@ -250,7 +250,7 @@ TEST_F(Screens, WithoutSongsTheScreenSaysSoAndChangesNothing) {
     EXPECT_TRUE(reported);
     const Picture after = shot("after.png");
     EXPECT_EQ(screenRow(after, 29), std::string(16, ' ') + "No music files found.");
-    EXPECT_EQ(screenRow(after, 9), shownLine("   A) Display Delay (0 to 32000):......... 20"));
+    EXPECT_EQ(screenRow(after, 9), shownLine("   A) Display Delay (0 to 32000):......... 2"));
     EXPECT_EQ(std::string(textConfig().musicFileName), std::string(shippedText_.musicFileName));
 }
 

@@ -95,6 +95,8 @@ TEST_F(DoodleProgram, FromTheMenuEscLeavesAtOnceAndTypedAheadKeysAreDropped) {
         "6000 shot leaving.png\n"
         "11000 shot menu.png\n"
         "11500 key Enter\n";
+    // A closing fade of 16 steps: 400 ms after Esc the screen is still dark.
+    settings([](SetRecord& s, StrRecord&) { s.menuFadeSteps = 16; });
     const ProgramRun r = velmora4(script, "");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(kFarewell), std::string::npos) << "the menu took the typed-ahead key";

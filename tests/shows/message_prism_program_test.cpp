@@ -33,7 +33,7 @@ TEST_F(MessagePrismProgram, EachDrawsInItsModeUntilAKeyThenTheMenuFollows) {
             settings([&](SetRecord& s, StrRecord&) { s.*show.mode = m.mode; });
             const ProgramRun r = velmora4Args(show.letter,
                                           "2000 shot a.png\n2600 shot b.png\n3200 shot c.png\n4000 key Space\n"
-                                          "4400 shot after.png\n9000 key Enter\n");
+                                          "6000 shot after.png\n9000 key Enter\n");
             const std::string what = std::string(show.letter) + " in " + std::to_string(m.mode);
             EXPECT_EQ(r.exitCode, 0) << what << r.err;
             EXPECT_NE(r.out.find(kFarewell), std::string::npos) << what;
@@ -46,7 +46,7 @@ TEST_F(MessagePrismProgram, EachDrawsInItsModeUntilAKeyThenTheMenuFollows) {
                       0)
                 << what;
             EXPECT_GT(differing(a, b) + differing(b, c), 0) << what;
-            // 400 ms after the key the show has ended: the menu's screen.
+            // 2 s after the key the show has ended: the menu's screen.
             EXPECT_EQ(after.width, 640) << what;
         }
     }

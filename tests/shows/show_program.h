@@ -20,6 +20,17 @@ namespace velmora::test {
 /// The closing banner's thanks: the run ended normally.
 inline const std::string kFarewell = "Thanks for watching!";
 
+/// Pixels of the menu's button panel that differ between two shots
+/// (the mouse cursor at the centre aside).
+inline int menuPanelDifference(const Picture& a, const Picture& b) {
+    if (a.width != 640 || b.width != 640 || a.height != 480 || b.height != 480) return -1;
+    int n = 0;
+    for (int y = kMenuPanelY; y < kMenuPanelY + kMenuHeight; ++y)
+        for (int x = kMenuPanelX; x < kMenuPanelX + kMenuWidth; ++x)
+            if (!(x >= 320 && x < 336 && y >= 220 && y < 244)) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
 class ShowProgram : public ProgramDir {
 protected:
     /// Copies the shipped settings and `files` of the program directory.
@@ -61,16 +72,7 @@ protected:
         return n;
     }
 
-    /// Pixels of the menu's button panel that differ between two shots
-    /// (the mouse cursor at the centre aside).
-    static int panelDifference(const Picture& a, const Picture& b) {
-        if (a.width != 640 || b.width != 640 || a.height != 480 || b.height != 480) return -1;
-        int n = 0;
-        for (int y = kMenuPanelY; y < kMenuPanelY + kMenuHeight; ++y)
-            for (int x = kMenuPanelX; x < kMenuPanelX + kMenuWidth; ++x)
-                if (!(x >= 320 && x < 336 && y >= 220 && y < 244)) n += a.at(x, y) != b.at(x, y);
-        return n;
-    }
+    static int panelDifference(const Picture& a, const Picture& b) { return menuPanelDifference(a, b); }
 
     /// Chosen in the menu by its letter the show draws until a key; a
     /// second key typed with that one is discarded, so the menu comes back
