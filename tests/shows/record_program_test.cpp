@@ -130,7 +130,7 @@ until_done '[ -e VELM0001.mp4 ]'
 xdotool key ctrl+alt+shift+r
 until_done 'grep -q "recorded VELM0001.mp4" err.txt'
 kill $host
-wait $host
+wait $host || [ $? -eq 143 ]  # SIGTERM ends the run as closing the window does: 128 + 15
 )";
     const std::string cmd = "cd '" + dir_.string() +
                             "' && env -u VELMORA_MACHINE_FD -u VELMORA_CLOCK -u VELMORA_DISPLAY xvfb-run -a -s "
