@@ -85,6 +85,10 @@ INDEX = {name: i for i, (name, _) in enumerate(FIELDS)}
 SET_BYTES, STR_BYTES = 208, 269
 ALNUM = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
 PRINTABLE = ALNUM + " .,!?-+*/()"
+# Passwords the soak switches on: no letter of a menu button, so that a
+# character of a password typed once more than needed, should it reach the
+# menu, only presses Exit (which is where the run is going anyway).
+PASSWORD_CHARS = "bcfjkloquvyzBCFJKLOQUVYZ0123456789"
 
 # The delays of each show (milliseconds a plot or a frame), for the bound on
 # how long the show may take to answer its last key.
@@ -134,7 +138,7 @@ def in_range_records(r):
     message = "".join(r.choice(PRINTABLE) for _ in range(r.choice([0, 1, r.randint(1, 40), r.randint(1, 80), 80])))
     if len(message) > 40 and words[w["messageScreenMode"]] == 0x13:
         words[w["messageScreenMode"]] = 0x101
-    password = "".join(r.choice(ALNUM) for _ in range(r.choice([0, r.randint(1, 8), 8])))
+    password = "".join(r.choice(PASSWORD_CHARS) for _ in range(r.choice([0, r.randint(1, 8), 8])))
     song = r.choice(SONGS)
     a = struct.pack("<104h", *words)
     b = bytearray(STR_BYTES)
@@ -192,8 +196,8 @@ def garbage_records(r):
     else:
         b = None
     # The password box of a show's end waits for the stored password; a run
-    # can type one of letters and digits only, so an untypable one is not
-    # switched on (a value of 1 switches it on, any other leaves it off).
+    # types only those of PASSWORD_CHARS, so another one is not switched on
+    # (a value of 1 switches it on, any other leaves it off).
     if a is not None and len(a) >= 2 * INDEX["passwordEnabled"] + 2:
         words_a = bytearray(a)
         at = 2 * INDEX["passwordEnabled"]
@@ -211,7 +215,7 @@ def password_of(b):
     raw = (b[92:103] + bytes(11))[:11] if len(b) > 92 else bytes(11)
     raw = raw.split(b"\0")[0][:8]
     text = raw.decode("latin-1")
-    return text if all(c in ALNUM for c in text) else None
+    return text if all(c in PASSWORD_CHARS for c in text) else None
 
 
 def words_of(a):
@@ -291,6 +295,13 @@ def show_script(r, letter, length_ms, bound_ms, password):
         while t < length_ms - 1000:
             s.add(t, "key %s" % r.choice([k for k in KEYS if k not in ("Esc", "Enter")]))
             t += r.expovariate(1 / 4000)
+        # Whatever tool is at work lets go: both buttons up, a click on the
+        # colour swatches (ends a block move), Enter (ends typed text); then
+        # the last key proper.
+        s.add(length_ms - 40, "release left")
+        s.add(length_ms - 30, "release right")
+        s.add(length_ms - 20, "click 300 460")
+        s.add(length_ms - 10, "key Enter")
         last = r.choice(["key Esc", "key Enter"])
     else:
         # A show started by its letter sees no clicks (the menu installs the
@@ -301,12 +312,22 @@ def show_script(r, letter, length_ms, bound_ms, password):
     t = length_ms + 1000
     if password is not None:
         # The box appears once the show has seen the key; typed earlier, the
-        # password would be emptied out with the rest of the keyboard.
+        # password would be emptied out with the rest of the keyboard. A key
+        # of the show's end may have reached the box, so the box is in one
+        # of two states: an entry under way or "Incorrect Password!!!"
+        # waiting for a key. Enter, Enter, the password brings the first to
+        # an empty entry and opens the box; Enter, the password opens it
+        # from the second.
         t = length_ms + bound_ms // 2
-        s.add(t, "type %s" % password if password else "key Enter")
-        if password:
-            s.add(t + 10, "key Enter")
-        t += 1000
+        for keys in (["Enter", "Enter"], ["Enter"]):
+            for k in keys:
+                s.add(t, "key " + k)
+                t += 100
+            if password:
+                s.add(t, "type " + password)
+                t += 10
+            s.add(t, "key Enter")
+            t += 1000
     step = 1000
     while t < length_ms + bound_ms:
         s.add(t, "key Esc")
@@ -364,14 +385,22 @@ def run_one(opts, program, round_name, index):
     """One run: its files and script from its own seed, the program under
     soak_watch, the checks. Returns a dict of what happened."""
     r = random.Random("%d:%s:%s:%d" % (opts.seed, program, round_name, index))
-    if round_name == "inrange":
+    long_run = index == 0 and opts.long_ms > 0 and round_name == "inrange"
+    if long_run:
+        # The long run, for the memory check: the shipped settings, whose
+        # pace is known, so that the run is long in wall time too.
+        with open(os.path.join(opts.dist, "VM4A.CFG"), "rb") as f:
+            a = f.read()
+        with open(os.path.join(opts.dist, "VM4B.CFG"), "rb") as f:
+            b = f.read()
+        kinds = "shipped"
+    elif round_name == "inrange":
         a, b = in_range_records(r)
         kinds = "in range"
     else:
         a, b, kinds = garbage_records(r)
     words = words_of(a)
     password = password_of(b) if words[INDEX["passwordEnabled"]] == 1 else None
-    long_run = index == 0 and opts.long_ms > 0
     if program in SHOWS:
         length = opts.long_ms if long_run else r.randint(opts.min_ms, opts.max_ms)
         bound = answer_bound_ms(program, words)
@@ -402,7 +431,10 @@ def run_one(opts, program, round_name, index):
         "VELMORA_DISPLAY": "headless", "VELMORA_CLOCK": "virtual", "VELMORA_INPUT": "script.txt",
         "VELMORA_MACHINE": "audio=none",
         "VELMORA_VECTORS": "soak%d-%s-%s-%d" % (os.getpid(), program, round_name, index),
-        "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0:exitcode=86",
+        # A small quarantine: ASan's default holds up to 256 MB of freed
+        # memory, which would look like growth in a show that allocates and
+        # frees as it draws.
+        "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=16",
         "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
         "LSAN_OPTIONS": "suppressions=%s" % opts.lsan_supp,
     })
@@ -429,7 +461,10 @@ def run_one(opts, program, round_name, index):
         probs.append("did not end within %s s of wall time (machine time %d ms)" % (opts.wall, end["machine_ms"]))
     elif end["status"] == "signalled":
         probs.append("ended on signal %d" % end["code"])
-    elif end["code"] != expected:
+    elif end["code"] != expected and not (missing and end["code"] == 0 and end["count"] and
+                                          end["next"] >= end["count"]):
+        # A missing file is reported with a wait for a key; the script's
+        # end may come first.
         probs.append("exit code %d, expected %d" % (end["code"], expected))
     for mark in SANITIZER_MARKS:
         if mark in err:
@@ -464,8 +499,8 @@ def run_one(opts, program, round_name, index):
 
 
 def replay_line(opts, res):
-    return ("soak/soak.sh --seed %d --program %s --round %s --run %d --keep" %
-            (opts.seed, res["program"], res["round"], res["index"]))
+    return ("soak/soak.sh --no-build --build %s --seed %d --program %s --round %s --run %d --keep%s" %
+            (opts.build, opts.seed, res["program"], res["round"], res["index"], opts.run_options))
 
 
 def main():
@@ -478,8 +513,9 @@ def main():
     ap.add_argument("--run", type=int, default=None, help="replay only this run (with --program and --round)")
     ap.add_argument("--min-seconds", type=float, default=5, help="shortest run, machine seconds")
     ap.add_argument("--max-seconds", type=float, default=150, help="longest run, machine seconds")
-    ap.add_argument("--long-seconds", type=float, default=300,
-                    help="machine seconds of each program's first run in each round, for the memory check (0: none)")
+    ap.add_argument("--long-seconds", type=float, default=600,
+                    help="machine seconds of each program's first in-range run, at the shipped settings, "
+                         "for the memory check (0: none)")
     ap.add_argument("--stall", type=float, default=60, help="wall seconds without machine time before a hang")
     ap.add_argument("--wall", type=float, default=900, help="wall seconds a single run may take")
     ap.add_argument("--growth-kb", type=int, default=16384, help="resident growth allowed in kB (or a fifth)")
@@ -489,7 +525,7 @@ def main():
     opts = ap.parse_args()
 
     here = os.path.dirname(os.path.abspath(__file__))
-    build = os.path.abspath(opts.build)
+    build = opts.build = os.path.abspath(opts.build)
     opts.dist = os.path.join(build, "dist")
     opts.watch = os.path.join(build, "soak", "soak_watch")
     opts.lsan_supp = os.path.join(here, "..", "tests", "lsan.supp")
@@ -501,6 +537,9 @@ def main():
         opts.seed = int(time.time() * 1000) % 1_000_000_007
     opts.min_ms, opts.max_ms = int(opts.min_seconds * 1000), int(opts.max_seconds * 1000)
     opts.long_ms = int(opts.long_seconds * 1000)
+    # What a replay needs besides the seed to draw the same run.
+    opts.run_options = " --min-seconds %g --max-seconds %g --long-seconds %g" % (
+        opts.min_seconds, opts.max_seconds, opts.long_seconds)
     budget_ms = int(opts.minutes * 60_000)
     programs = opts.program or PROGRAMS
     rounds = opts.round or ROUNDS
@@ -525,7 +564,8 @@ def main():
                 end = res["end"] or {"machine_ms": 0, "wall_ms": 0, "peak_kb": 0}
                 runs += 1
                 machine += max(end["machine_ms"], 1)
-                active += max(min(end["machine_ms"], res["length"]), 1)
+                if res["kinds"] != "shipped":  # the long run comes on top of the budget
+                    active += max(min(end["machine_ms"], res["length"]), 1)
                 wall += end["wall_ms"]
                 peak = max(peak, end["peak_kb"])
                 if "answer_ms" in res and (worst is None or res["answer_ms"] > worst[0]):
@@ -547,7 +587,7 @@ def main():
                 ", resident %s" % " ".join("%.1f->%.1f MB" % (f / 1024, l / 1024) for f, l in growth)
                 if growth else ""), flush=True)
 
-    lines = ["| round | program | runs | machine time (running) | wall time | peak resident | "
+    lines = ["| round | program | runs | machine time (random runs up to their last key) | wall time | peak resident | "
              "resident 1 min -> end | slowest end after the last key |",
              "|---|---|---:|---:|---:|---:|---|---|"]
     for round_name, program, runs, active, machine, wall, peak, worst, growth in table:
