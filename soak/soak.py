@@ -229,13 +229,16 @@ def words_of(a):
 
 def answer_bound_ms(letter, words):
     """How long a show may take, in machine time, from its last key to the
-    program's end: the menu's fades, palette switches and clears, the PCX
-    fades and a good number of the show's own delays, all taken generously
-    (a negative delay counts as the 16-bit wait it would be)."""
+    program's end: eight whole-screen fades (the show's own fade and clear,
+    the show's end, the menu's start and end, the exit), palette switches
+    and clears, the PCX fades and a good number of the show's own delays,
+    all taken generously (a negative delay counts as the 16-bit wait it
+    would be)."""
     u = lambda name: words[INDEX[name]] & 0xFFFF
     clamp = lambda name: max(0, min(32000, words[INDEX[name]]))
-    fades = clamp("menuFadeSteps") * clamp("menuFadeDelay")
-    bound = 60_000 + 4 * fades + 12_000 * u("paletteClearDelay")
+    steps = clamp("menuFadeSteps")
+    fades = (steps if 1 <= steps <= 50 else 10) * clamp("menuFadeDelay")  # the fades take 10 steps outside 1..50
+    bound = 60_000 + 8 * fades + 12_000 * u("paletteClearDelay")
     if letter == "P":
         bound += 4 * u("pcxFadeSteps") * u("pcxFadeDelay") + 1000 * u("pcxDisplayTime")
     bound += 2000 * max(u(n) for n in SHOW_DELAYS[letter])
