@@ -286,11 +286,14 @@ def random_mouse(r, s, t0, t1, mean_ms, clicks, buttons=("left", "right")):
 
 def show_script(r, letter, length_ms, bound_ms, password):
     """Mouse movements (and for Doodle, drawing and its keys) until the last
-    key at length_ms; then, where the password is on, the password
-    for the box at the show's end; then Esc again and again, so that the
-    menu that follows ends the program (keys typed while it fades in are
-    dropped, by design). The script's end comes bound_ms after the last key:
-    reaching it means the show did not answer."""
+    key at length_ms; then, where the password is on, the password for the
+    box at the show's end, a third of the bound after the last key; then Esc
+    again and again, so that the menu that follows ends the program (keys
+    typed while it fades in are dropped, by design). The script's end comes
+    bound_ms after the last key: reaching it means the show did not answer.
+    Keys the program is not reading meanwhile wait in the script once the
+    keyboard is full, and the end with them: a program that never reads
+    keys again ends by the watcher's wall-time limit."""
     s = Script()
     if letter == "D":
         random_mouse(r, s, 0, length_ms - 1000, 700, True)
@@ -321,7 +324,7 @@ def show_script(r, letter, length_ms, bound_ms, password):
         # waiting for a key. Enter, Enter, the password brings the first to
         # an empty entry and opens the box; Enter, the password opens it
         # from the second.
-        t = length_ms + bound_ms // 2
+        t = length_ms + bound_ms // 3
         for keys in (["Enter", "Enter"], ["Enter"]):
             for k in keys:
                 s.add(t, "key " + k)
@@ -331,11 +334,13 @@ def show_script(r, letter, length_ms, bound_ms, password):
                 t += 10
             s.add(t, "key Enter")
             t += 1000
+    # Esc after one second, two, four... and at least every 24th of the
+    # bound: a menu that comes back after a long fade gets one soon.
     step = 1000
     while t < length_ms + bound_ms:
         s.add(t, "key Esc")
         t += step
-        step *= 2
+        step = min(2 * step, max(1000, bound_ms // 24))
     s.add(length_ms + bound_ms, "end")
     return s
 
