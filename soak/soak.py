@@ -231,7 +231,8 @@ def answer_bound_ms(letter, words):
     """How long a show may take, in machine time, from its last key to the
     program's end: eight whole-screen fades (the show's own fade and clear,
     the show's end, the menu's start and end, the exit), palette switches
-    and clears, the PCX fades and a good number of the show's own delays,
+    and clears, the PCX fades, a good number of the show's own delays and
+    of the shared pattern delay,
     all taken generously (a negative delay counts as the 16-bit wait it
     would be)."""
     u = lambda name: words[INDEX[name]] & 0xFFFF
@@ -242,6 +243,10 @@ def answer_bound_ms(letter, words):
     if letter == "P":
         bound += 4 * u("pcxFadeSteps") * u("pcxFadeDelay") + 1000 * u("pcxDisplayTime")
     bound += 2000 * max(u(n) for n in SHOW_DELAYS[letter])
+    # The shared pattern primitives (stamps, screen clears, Serenade's
+    # figures) wait the Diziriruz ID delay after each stamp: a figure of
+    # Serenade's rings stamps some 16 000 times between two polls.
+    bound += 20_000 * u("menagerieDelay")
     return bound
 
 
