@@ -379,11 +379,6 @@ def menu_script(r, length_ms, password, keys):
 
 # --- running ---------------------------------------------------------------------------
 
-class Result:
-    def __init__(self):
-        self.failures = []
-
-
 def parse_watch(out):
     samples, end = [], None
     for line in out.splitlines():
