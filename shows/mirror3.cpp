@@ -302,7 +302,7 @@ void newFigure(bool firstFigure) {
 
 int mirror3() {
     using namespace mirror;
-    modeselector(setrec.mirrorScreenMode);
+    modeselector(showScreenMode(setrec.mirrorScreenMode));
     randomize();
     SV_setlinewidth(setrec.mirrorShape == 2 ? 3 : 1);
     colsetting = 1;

@@ -93,7 +93,7 @@ bool clockShown() {
 
 bool begin() {
     restoreStdPal();
-    modeselector(setrec.timeSpaceScreenMode);
+    modeselector(showScreenMode(setrec.timeSpaceScreenMode));
     randomize();
     act = 0;
     colsetting = static_cast<int16_t>(random(80) + 20);

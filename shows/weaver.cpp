@@ -88,7 +88,7 @@ int16_t atMost(int value, int high) { return static_cast<int16_t>(std::min(value
 }  // namespace
 
 void begin() {
-    modeselector(setrec.weaverScreenMode);
+    modeselector(showScreenMode(setrec.weaverScreenMode));
     for (int c = 0; c < kCharacters; ++c) {
         cellWidth[c] = static_cast<int16_t>(SV_charwidth() + 1);
         cellHeight[c] = static_cast<int16_t>(SV_charht());
