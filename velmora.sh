@@ -27,6 +27,7 @@ packages=(
   libx11-dev libxext-dev
   xscreensaver
   clang libfuzzer-14-dev
+  python3
 )
 
 setup() {
