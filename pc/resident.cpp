@@ -613,7 +613,9 @@ void lookAtVector(const std::string& name, Look look) {
 }  // namespace
 
 void removeDeadVectors() {
-    for (const auto& [name, rest] : setObjects()) {
+    for (const auto& object : setObjects()) {
+        const std::string& name = object.first;  // a plain reference: lambdas may capture it
+        const std::string& rest = object.second;
         if (rest.empty()) {
             lookAtVector(name, [&](uint8_t* base, const struct stat& st) {
                 if (ownerDead(prologue(base))) removeStale(name, st);
