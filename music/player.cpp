@@ -62,12 +62,7 @@ void clearCommand(uint8_t handled) {
 uint8_t commandPastDeadLoader() {
     const uint8_t command = pendingCommand();
     if (command != CMD_LOADING || loaderMark == nullptr) return command;
-    auto* words = reinterpret_cast<uint32_t*>(loaderMark);
-    pc::ProcessMark loader;
-    loader.pid = std::atomic_ref<uint32_t>(words[0]).load();
-    loader.start = std::atomic_ref<uint32_t>(words[1]).load() |
-                   static_cast<uint64_t>(std::atomic_ref<uint32_t>(words[2]).load()) << 32;
-    if (pc::processLives(loader)) return command;
+    if (pc::processLives(pc::loadProcessMark(loaderMark))) return command;
     clearCommand(CMD_LOADING);
     return pendingCommand();
 }

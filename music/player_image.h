@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,11 +34,7 @@ inline void setSongLength(const pc::HandlerImage& image, uint16_t length) {
 
 /// Marks this process as the one loading a song into the image.
 inline void markLoader(const pc::HandlerImage& image) {
-    const pc::ProcessMark me = pc::thisProcess();
-    auto* words = reinterpret_cast<uint32_t*>(image.entry + kLoaderOffset);
-    std::atomic_ref<uint32_t>(words[0]).store(me.pid);
-    std::atomic_ref<uint32_t>(words[1]).store(static_cast<uint32_t>(me.start));
-    std::atomic_ref<uint32_t>(words[2]).store(static_cast<uint32_t>(me.start >> 32));
+    pc::storeProcessMark(image.entry + kLoaderOffset, pc::thisProcess());
 }
 
 /// Loads `length` bytes of song data from `f` (at the song data) into a

@@ -567,6 +567,20 @@ void removeResident() { gRemoveRequested.store(true); }
 
 ProcessMark thisProcess() { return {static_cast<uint32_t>(getpid()), processStart(getpid())}; }
 
+void storeProcessMark(uint8_t* at, const ProcessMark& mark) {
+    auto* words = reinterpret_cast<uint32_t*>(at);
+    std::atomic_ref<uint32_t>(words[0]).store(mark.pid);
+    std::atomic_ref<uint32_t>(words[1]).store(static_cast<uint32_t>(mark.start));
+    std::atomic_ref<uint32_t>(words[2]).store(static_cast<uint32_t>(mark.start >> 32));
+}
+
+ProcessMark loadProcessMark(uint8_t* at) {
+    auto* words = reinterpret_cast<uint32_t*>(at);
+    return {std::atomic_ref<uint32_t>(words[0]).load(),
+            std::atomic_ref<uint32_t>(words[1]).load() |
+                static_cast<uint64_t>(std::atomic_ref<uint32_t>(words[2]).load()) << 32};
+}
+
 bool processLives(const ProcessMark& mark) {
     return mark.pid <= static_cast<uint32_t>(INT32_MAX) && processAlive(static_cast<int>(mark.pid), mark.start);
 }

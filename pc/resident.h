@@ -99,6 +99,10 @@ struct ProcessMark {
     uint64_t start = 0;
 };
 ProcessMark thisProcess();
+/// A mark kept in memory other processes share: three 32-bit words (id,
+/// start low, start high), each read and written atomically.
+void storeProcessMark(uint8_t* at, const ProcessMark& mark);
+ProcessMark loadProcessMark(uint8_t* at);
 /// False once the process has ended (a zombie counts as ended).
 bool processLives(const ProcessMark& mark);
 

@@ -18,7 +18,6 @@
 
 #include "pc/host/frame.h"
 #include "pc/host/window.h"
-#include "pc/resident.h"
 
 namespace pc::host {
 namespace {
@@ -146,14 +145,6 @@ void installHackSignals() {
 }
 
 bool hackSignalled() { return gSignalled != 0; }
-
-void waitForResidentsToEnd(Machine& m, int ms) {
-    const int64_t end = monotonicNs() + int64_t{ms} * 1000000;
-    while (readVector(m, kTimerTickInterrupt) && monotonicNs() < end) {
-        timespec ts{0, 5000000};
-        nanosleep(&ts, nullptr);
-    }
-}
 
 struct HackDisplay::Impl {
     Display* dpy = nullptr;

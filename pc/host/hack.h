@@ -43,11 +43,6 @@ bool parseWindowId(std::string_view text, unsigned long& id);
 void installHackSignals();
 bool hackSignalled();
 
-/// Waits up to `ms` milliseconds for a resident program of the machine (the
-/// music player) to see the machine's quit flag and go, so that a hack
-/// leaves no process behind when it exits.
-void waitForResidentsToEnd(Machine& m, int ms);
-
 class HackDisplay {
 public:
     /// Connects to the display and takes the window; nullptr and a reason

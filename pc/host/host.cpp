@@ -296,7 +296,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
         if (hack) {
             if (hackSignalled() || !hack->pumpEvents()) {
                 endRun(*m, child, status);
-                waitForResidentsToEnd(*m, 150);
+                switchOffResidents(*m, 150);
                 removeDeadVectors();
                 return 0;
             }
@@ -355,8 +355,7 @@ int start(int argc, char** argv, ProgramMain programMain, Screen screen) {
             hack->presentIfChanged(*m);
             hack->waitForNextFrame();
         }
-        m->state().quit.store(1);
-        waitForResidentsToEnd(*m, 150);
+        switchOffResidents(*m, 150);
         removeDeadVectors();
         return 0;
     }
