@@ -241,12 +241,13 @@ private:
                     cb0[x] = cbOf[p];
                     cr0[x] = crOf[p];
                 }
-            }
-            for (size_t x = 0; x < w && scale_ != 2; ++x) {
-                const uint8_t p = src[x];
-                std::memset(y0 + x * static_cast<size_t>(scale_), lumaOf[p], static_cast<size_t>(scale_));
-                std::memset(cb0 + x * static_cast<size_t>(half), cbOf[p], static_cast<size_t>(half));
-                std::memset(cr0 + x * static_cast<size_t>(half), crOf[p], static_cast<size_t>(half));
+            } else {
+                for (size_t x = 0; x < w; ++x) {
+                    const uint8_t p = src[x];
+                    std::memset(y0 + x * static_cast<size_t>(scale_), lumaOf[p], static_cast<size_t>(scale_));
+                    std::memset(cb0 + x * static_cast<size_t>(half), cbOf[p], static_cast<size_t>(half));
+                    std::memset(cr0 + x * static_cast<size_t>(half), crOf[p], static_cast<size_t>(half));
+                }
             }
             for (int k = 1; k < scale_; ++k)
                 std::memcpy(y0 + static_cast<ptrdiff_t>(k) * frame_->linesize[0], y0, static_cast<size_t>(outW_));
