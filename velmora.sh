@@ -22,7 +22,7 @@ packages=(
   console-setup-linux
   googletest libgtest-dev libbenchmark-dev
   libadplug-dev
-  libgif-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+  libgif-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libx264-dev
   xvfb xauth imagemagick xdotool
   libx11-dev libxext-dev
   xscreensaver

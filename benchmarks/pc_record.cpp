@@ -67,7 +67,7 @@ void recordFrames(benchmark::State& state, const char* ext) {
         if (std::string(ext) == "gif")
             enc = pc::host::makeGifEncoder(*file, 640, 480);
         else
-            enc = pc::host::makeVideoEncoder(*file, pc::host::VideoKind::Mp4, 640, 480, nullptr, 0, error);
+            enc = pc::host::makeVideoEncoder(*file, pc::host::VideoKind::Mp4, 640, 480, nullptr, 0, 1, error);
         pc::host::IndexedFrame f = lineArt();
         state.ResumeTiming();
         // Two seconds of the show.

@@ -266,6 +266,13 @@ void Recorder::enqueue(IndexedFrame& frame, uint64_t ns) {
     w.cv.notify_all();
 }
 
+void Recorder::setRealTime(bool realTime) {
+    // Two lanes were measured to make a video about 1.6 to 2 times sooner on
+    // two cores; x264 at this size is bound by memory, so more are not assumed to help.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    lanes_ = realTime ? 1 : static_cast<int>(std::min(2u, cores));
+}
+
 void Recorder::capture(Machine& m, uint64_t ns) {
     if (failed_ || finished_) return;
     if (started_ && ns <= lastNs_) return;
@@ -281,7 +288,7 @@ void Recorder::capture(Machine& m, uint64_t ns) {
             encoder_ = makeGifEncoder(f, canvasW_, canvasH_);
         } else {
             const VideoKind kind = file_->ext == "mp4" ? VideoKind::Mp4 : VideoKind::WebM;
-            encoder_ = makeVideoEncoder(f, kind, canvasW_, canvasH_, sound_, startNs_, error_);
+            encoder_ = makeVideoEncoder(f, kind, canvasW_, canvasH_, sound_, startNs_, lanes_, error_);
         }
         if (!encoder_) {
             failed_ = true;

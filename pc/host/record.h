@@ -64,6 +64,10 @@ public:
     ~Recorder();
     /// Where the sound comes from (for a video; a GIF has none).
     void setSound(SoundSource sound) { sound_ = std::move(sound); }
+    /// Whether frames come at the display's pace (the real clock): then a
+    /// video costs as little CPU as it can; otherwise (the virtual clock) it
+    /// is encoded on as many cores as help to finish sooner. Before the first frame.
+    void setRealTime(bool realTime);
 
     /// Makes the recording start at machine time `ns` (the first frame is
     /// shown from then on); by default it starts with the first frame.
@@ -95,6 +99,7 @@ private:
     int canvasW_ = 0, canvasH_ = 0;
     bool started_ = false, failed_ = false, finished_ = false;
     SoundSource sound_;
+    int lanes_ = 1;
     uint64_t origin_ = 0;
     bool hasOrigin_ = false;
     uint64_t startNs_ = 0, lastNs_ = 0;

@@ -45,9 +45,10 @@ inline constexpr uint64_t kRecordMinFreeBytes = 1 << 20;
 std::unique_ptr<RecordEncoder> makeGifEncoder(RecordFile& file, int width, int height);
 
 enum class VideoKind { Mp4, WebM };
-/// Null with `error` when the codec is missing.
+/// Null with `error` when the codec is missing. An MP4's picture is encoded
+/// on `lanes` cores (see H264Stream).
 std::unique_ptr<RecordEncoder> makeVideoEncoder(RecordFile& file, VideoKind kind, int width, int height,
-                                                SoundSource sound, uint64_t startNs, std::string& error);
+                                                SoundSource sound, uint64_t startNs, int lanes, std::string& error);
 
 /// The whole factor by which a picture of `height` lines is enlarged in a
 /// video: the smallest that gives at least 640 lines (1 for taller pictures).

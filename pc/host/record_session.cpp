@@ -22,6 +22,7 @@ void RecordSession::begin(Machine& m) {
     virtual_ = m.profile().clock == ClockKind::Virtual;
     if (!recorder_) return;
     recorder_->setOrigin(0);
+    recorder_->setRealTime(!virtual_);
     recorder_->setSound(soundSource(soundDir_));
     setRecordSound(m, true);
     if (virtual_) setRecordRequests(m, true);
@@ -62,6 +63,7 @@ void RecordSession::toggle(Machine& m, bool video) {
         std::fprintf(stderr, "velmora: %s\n", error.c_str());
         return;
     }
+    recorder_->setRealTime(!virtual_);
     recorder_->setSound(soundSource(soundDir_));
     setRecordSound(m, true);
     if (virtual_) setRecordRequests(m, true);

@@ -1,9 +1,10 @@
-// Video through FFmpeg's libraries: H.264 in MP4 or VP9 in WebM, with the
-// sound track in AAC or Opus. The picture is enlarged by a whole factor with
-// nearest-neighbour pixels (each row converted once through palette tables
-// at its own size, then repeated) and marked with the pixel shape that shows
-// it at 4:3, as the window does; frames that look the same as the one before are
-// not sent again (the file has a variable frame rate). The sound is known
+// Video: H.264 (x264, see record_h264.h) in MP4 or VP9 (libavcodec) in
+// WebM, with the sound track in AAC or Opus, written by libavformat. The
+// picture is enlarged by a whole factor with nearest-neighbour pixels (only
+// the macroblocks that changed are converted again) and marked with the
+// pixel shape that shows it at 4:3, as the window does; frames that look the
+// same as the one before are not sent again (the file has a variable frame
+// rate). The sound is known
 // completely only when the run is over, so the video's packets wait in
 // memory and both streams are written in time order at the end.
 extern "C" {
@@ -19,6 +20,8 @@ extern "C" {
 #include <numeric>
 
 #include "pc/host/record_file.h"
+#include "pc/host/record_h264.h"
+#include "pc/host/record_yuv.h"
 #include "pc/soundcard.h"
 
 namespace pc::host {
@@ -44,8 +47,15 @@ std::string avError(int code) {
 
 class VideoEncoder final : public RecordEncoder {
 public:
-    VideoEncoder(RecordFile& file, VideoKind kind, int width, int height, SoundSource sound, uint64_t startNs)
-        : file_(file), kind_(kind), width_(width), height_(height), sound_(std::move(sound)), startNs_(startNs) {}
+    VideoEncoder(RecordFile& file, VideoKind kind, int width, int height, SoundSource sound, uint64_t startNs,
+                 int lanes)
+        : file_(file),
+          kind_(kind),
+          width_(width),
+          height_(height),
+          lanes_(lanes),
+          sound_(std::move(sound)),
+          startNs_(startNs) {}
 
     ~VideoEncoder() override {
         for (AVPacket* p : packets_) av_packet_free(&p);
@@ -62,9 +72,9 @@ public:
     }
 
     bool open() {
-        scale_ = videoScale(height_);
-        outW_ = (width_ * scale_ + 1) & ~1;
-        outH_ = (height_ * scale_ + 1) & ~1;
+        size_ = videoSize(width_, height_);
+        outW_ = size_.width;
+        outH_ = size_.height;
         if (avformat_alloc_output_context2(&out_, nullptr, kind_ == VideoKind::Mp4 ? "mp4" : "webm", nullptr) < 0)
             return fail("FFmpeg has no " + std::string(kind_ == VideoKind::Mp4 ? "MP4" : "WebM") + " muxer");
         auto* buffer = static_cast<uint8_t*>(av_malloc(1 << 16));
@@ -89,7 +99,13 @@ public:
         // The last picture is sent once more just before the end, so that it lasts until then.
         const int64_t endPts = static_cast<int64_t>(endNs / 1000000);
         if (haveLast_ && endPts - 1 > lastPts_ && !encodeLast(endPts - 1)) return false;
-        if (!drain(video_, videoStream_, nullptr)) return false;
+        if (h264_) {
+            const size_t from = packets_.size();
+            if (!h264_->finish(packets_)) return fail("encoding failed in x264");
+            placeVideoPackets(from);
+        } else if (!drain(video_, videoStream_, nullptr)) {
+            return false;
+        }
         if (!encodeSound(endNs)) return false;
         // Both streams in time order.
         std::stable_sort(packets_.begin(), packets_.end(), [this](const AVPacket* a, const AVPacket* b) {
@@ -116,11 +132,17 @@ private:
         return false;
     }
 
+    // Square frame pixels shown at 4:3: each pixel is (4 x height) : (3 x width).
+    AVRational pixelShape() const {
+        const int g = std::gcd(4 * outH_, 3 * outW_);
+        return AVRational{4 * outH_ / g, 3 * outW_ / g};
+    }
+
     bool openVideo() {
-        const bool mp4 = kind_ == VideoKind::Mp4;
-        const AVCodec* codec = avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9");
-        if (codec == nullptr) codec = avcodec_find_encoder(mp4 ? AV_CODEC_ID_H264 : AV_CODEC_ID_VP9);
-        if (codec == nullptr) return fail(std::string("FFmpeg has no ") + (mp4 ? "H.264" : "VP9") + " encoder");
+        if (kind_ == VideoKind::Mp4) return openH264();
+        const AVCodec* codec = avcodec_find_encoder_by_name("libvpx-vp9");
+        if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_VP9);
+        if (codec == nullptr) return fail("FFmpeg has no VP9 encoder");
         video_ = avcodec_alloc_context3(codec);
         video_->width = outW_;
         video_->height = outH_;
@@ -131,25 +153,12 @@ private:
         video_->colorspace = AVCOL_SPC_SMPTE170M;
         video_->color_primaries = AVCOL_PRI_SMPTE170M;
         video_->color_trc = AVCOL_TRC_SMPTE170M;
-        // Square frame pixels shown at 4:3: each pixel is (4 x height) : (3 x width).
-        const int g = std::gcd(4 * outH_, 3 * outW_);
-        video_->sample_aspect_ratio = AVRational{4 * outH_ / g, 3 * outW_ / g};
-        if (mp4) {
-            // A constant quantiser spares x264 the half-size analysis of every
-            // frame that a constant quality needs, and threads that share out
-            // the slices of one frame cost less than threads that each take a
-            // frame: x264's work per frame, even one that barely changed, is
-            // most of a recording's time.
-            av_opt_set(video_->priv_data, "preset", "ultrafast", 0);
-            av_opt_set(video_->priv_data, "tune", "zerolatency", 0);
-            av_opt_set(video_->priv_data, "qp", "20", 0);
-        } else {
-            av_opt_set(video_->priv_data, "deadline", "realtime", 0);
-            av_opt_set(video_->priv_data, "cpu-used", "8", 0);
-            av_opt_set(video_->priv_data, "row-mt", "1", 0);
-            av_opt_set(video_->priv_data, "crf", "30", 0);
-            video_->bit_rate = 0;
-        }
+        video_->sample_aspect_ratio = pixelShape();
+        av_opt_set(video_->priv_data, "deadline", "realtime", 0);
+        av_opt_set(video_->priv_data, "cpu-used", "8", 0);
+        av_opt_set(video_->priv_data, "row-mt", "1", 0);
+        av_opt_set(video_->priv_data, "crf", "30", 0);
+        video_->bit_rate = 0;
         if ((out_->oformat->flags & AVFMT_GLOBALHEADER) != 0) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int r = avcodec_open2(video_, codec, nullptr); r < 0)
             return fail("cannot start the video encoder: " + avError(r));
@@ -163,6 +172,41 @@ private:
         frame_->height = outH_;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail("out of memory");
         return true;
+    }
+
+    bool openH264() {
+        const AVRational shape = pixelShape();
+        std::string why;
+        h264_ = H264Stream::open(width_, height_, shape.num, shape.den, lanes_, why);
+        if (!h264_) return fail("cannot start the video encoder: " + why);
+        videoStream_ = avformat_new_stream(out_, nullptr);
+        AVCodecParameters* par = videoStream_->codecpar;
+        par->codec_type = AVMEDIA_TYPE_VIDEO;
+        par->codec_id = AV_CODEC_ID_H264;
+        par->format = AV_PIX_FMT_YUV420P;
+        par->width = outW_;
+        par->height = outH_;
+        par->sample_aspect_ratio = shape;
+        par->color_range = AVCOL_RANGE_MPEG;
+        par->color_space = AVCOL_SPC_SMPTE170M;
+        par->color_primaries = AVCOL_PRI_SMPTE170M;
+        par->color_trc = AVCOL_TRC_SMPTE170M;
+        const std::vector<uint8_t>& headers = h264_->headers();
+        par->extradata = static_cast<uint8_t*>(av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (par->extradata == nullptr) return fail("out of memory");
+        std::memcpy(par->extradata, headers.data(), headers.size());
+        par->extradata_size = static_cast<int>(headers.size());
+        videoStream_->time_base = kMillisecond;
+        videoStream_->sample_aspect_ratio = shape;
+        return true;
+    }
+
+    // x264's packets from index `from` on, into the video stream's times.
+    void placeVideoPackets(size_t from) {
+        for (size_t i = from; i < packets_.size(); ++i) {
+            av_packet_rescale_ts(packets_[i], kMillisecond, videoStream_->time_base);
+            packets_[i]->stream_index = videoStream_->index;
+        }
     }
 
     bool openAudio() {
@@ -197,92 +241,23 @@ private:
         return true;
     }
 
-    // The last frame, enlarged, as YUV 4:2:0 (BT.601, limited range).
+    // The last frame, enlarged, to the encoder.
     bool encodeLast(int64_t pts) {
-        uint8_t lumaOf[256], cbOf[256], crOf[256];
-        for (int i = 0; i < 256; ++i) {
-            const uint32_t c = last_.palette[static_cast<size_t>(i)];
-            const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF),
-                      b = static_cast<int>(c & 0xFF);
-            lumaOf[i] = static_cast<uint8_t>(16 + ((66 * r + 129 * g + 25 * b + 128) >> 8));
-            cbOf[i] = static_cast<uint8_t>(128 + ((-38 * r - 74 * g + 112 * b + 128) >> 8));
-            crOf[i] = static_cast<uint8_t>(128 + ((112 * r - 94 * g - 18 * b + 128) >> 8));
-        }
+        if (h264_) return h264_->add(last_, pts) || fail("encoding failed in x264");
         if (av_frame_make_writable(frame_) < 0) return fail("out of memory");
-        // Rows as they were in the picture still in the frame's buffer are kept.
-        const bool keep = frame_->data[0] == convertedAt_ && converted_.palette == last_.palette &&
-                          converted_.pixels.size() == last_.pixels.size();
-        if (scale_ % 2 == 0)
-            enlargeEven(lumaOf, cbOf, crOf, keep);
-        else
-            enlargeOdd(lumaOf, cbOf, crOf);
+        YuvPlanes planes;
+        for (int i = 0; i < 3; ++i) {
+            planes.data[i] = frame_->data[i];
+            planes.stride[i] = frame_->linesize[i];
+        }
+        // Macroblocks as they were in the picture still in the frame's buffer are kept.
+        const bool keep = frame_->data[0] == convertedAt_;
+        if (keep) unchangedMacroblocks(converted_, last_, size_, unchanged_);
+        convertMacroblocks(last_, keep ? &unchanged_ : nullptr, size_, planes);
         converted_ = last_;
         convertedAt_ = frame_->data[0];
         frame_->pts = pts;
         return drain(video_, videoStream_, frame_);
-    }
-
-    // An even factor: each 2x2 block of the enlarged picture lies within one
-    // pixel, so every plane is a source row converted once through the
-    // palette tables, each pixel repeated, and the row copied down.
-    void enlargeEven(const uint8_t* lumaOf, const uint8_t* cbOf, const uint8_t* crOf, bool keep) {
-        const size_t w = static_cast<size_t>(width_);
-        const int half = scale_ / 2;
-        for (int sy = 0; sy < height_; ++sy) {
-            const uint8_t* src = last_.pixels.data() + static_cast<size_t>(sy) * w;
-            if (keep && std::memcmp(src, converted_.pixels.data() + static_cast<size_t>(sy) * w, w) == 0) continue;
-            uint8_t* y0 = frame_->data[0] + static_cast<ptrdiff_t>(sy) * scale_ * frame_->linesize[0];
-            uint8_t* cb0 = frame_->data[1] + static_cast<ptrdiff_t>(sy) * half * frame_->linesize[1];
-            uint8_t* cr0 = frame_->data[2] + static_cast<ptrdiff_t>(sy) * half * frame_->linesize[2];
-            if (scale_ == 2) {  // 640x480 and most other modes
-                for (size_t x = 0; x < w; ++x) {
-                    const uint8_t p = src[x];
-                    y0[2 * x] = y0[2 * x + 1] = lumaOf[p];
-                    cb0[x] = cbOf[p];
-                    cr0[x] = crOf[p];
-                }
-            } else {
-                for (size_t x = 0; x < w; ++x) {
-                    const uint8_t p = src[x];
-                    std::memset(y0 + x * static_cast<size_t>(scale_), lumaOf[p], static_cast<size_t>(scale_));
-                    std::memset(cb0 + x * static_cast<size_t>(half), cbOf[p], static_cast<size_t>(half));
-                    std::memset(cr0 + x * static_cast<size_t>(half), crOf[p], static_cast<size_t>(half));
-                }
-            }
-            for (int k = 1; k < scale_; ++k)
-                std::memcpy(y0 + static_cast<ptrdiff_t>(k) * frame_->linesize[0], y0, static_cast<size_t>(outW_));
-            for (int k = 1; k < half; ++k) {
-                std::memcpy(cb0 + static_cast<ptrdiff_t>(k) * frame_->linesize[1], cb0, static_cast<size_t>(outW_ / 2));
-                std::memcpy(cr0 + static_cast<ptrdiff_t>(k) * frame_->linesize[2], cr0, static_cast<size_t>(outW_ / 2));
-            }
-        }
-    }
-
-    // An odd factor (a picture of 640 lines or more: 1): rows and columns
-    // rounded up to even repeat the last, chroma averages each 2x2 block.
-    void enlargeOdd(const uint8_t* lumaOf, const uint8_t* cbOf, const uint8_t* crOf) {
-        columns_.resize(static_cast<size_t>(outW_));
-        for (int x = 0; x < outW_; ++x) columns_[static_cast<size_t>(x)] = std::min(x / scale_, width_ - 1);
-        auto source = [this](int x, int y) {
-            return last_.pixels[static_cast<size_t>(std::min(y / scale_, height_ - 1)) * static_cast<size_t>(width_) +
-                                static_cast<size_t>(columns_[static_cast<size_t>(x)])];
-        };
-        for (int y = 0; y < outH_; ++y) {
-            uint8_t* dst = frame_->data[0] + static_cast<ptrdiff_t>(y) * frame_->linesize[0];
-            const uint8_t* row = last_.pixels.data() +
-                                 static_cast<size_t>(std::min(y / scale_, height_ - 1)) * static_cast<size_t>(width_);
-            for (int x = 0; x < outW_; ++x) dst[x] = lumaOf[row[columns_[static_cast<size_t>(x)]]];
-        }
-        for (int y = 0; y < outH_ / 2; ++y) {
-            uint8_t* cb = frame_->data[1] + static_cast<ptrdiff_t>(y) * frame_->linesize[1];
-            uint8_t* cr = frame_->data[2] + static_cast<ptrdiff_t>(y) * frame_->linesize[2];
-            for (int x = 0; x < outW_ / 2; ++x) {
-                const uint8_t a = source(2 * x, 2 * y), b = source(2 * x + 1, 2 * y), c = source(2 * x, 2 * y + 1),
-                              d = source(2 * x + 1, 2 * y + 1);
-                cb[x] = static_cast<uint8_t>((cbOf[a] + cbOf[b] + cbOf[c] + cbOf[d] + 2) / 4);
-                cr[x] = static_cast<uint8_t>((crOf[a] + crOf[b] + crOf[c] + crOf[d] + 2) / 4);
-            }
-        }
     }
 
     // Sends `frame` (null: the end) and keeps the packets that come out.
@@ -360,7 +335,9 @@ private:
 
     RecordFile& file_;
     VideoKind kind_;
-    int width_, height_, scale_ = 1, outW_ = 0, outH_ = 0;
+    int width_, height_, outW_ = 0, outH_ = 0;
+    VideoSize size_;
+    int lanes_;
     SoundSource sound_;
     uint64_t startNs_;
     AVFormatContext* out_ = nullptr;
@@ -368,7 +345,8 @@ private:
     AVStream *videoStream_ = nullptr, *audioStream_ = nullptr;
     AVFrame* frame_ = nullptr;
     std::vector<AVPacket*> packets_;
-    std::vector<int> columns_;
+    std::unique_ptr<H264Stream> h264_;
+    std::vector<uint8_t> unchanged_;  // per macroblock, against converted_
     IndexedFrame last_;
     IndexedFrame converted_;  // the picture the frame's buffer holds
     const uint8_t* convertedAt_ = nullptr;
@@ -382,9 +360,9 @@ private:
 int videoScale(int height) { return height >= 640 ? 1 : (640 + height - 1) / height; }
 
 std::unique_ptr<RecordEncoder> makeVideoEncoder(RecordFile& file, VideoKind kind, int width, int height,
-                                                SoundSource sound, uint64_t startNs, std::string& error) {
+                                                SoundSource sound, uint64_t startNs, int lanes, std::string& error) {
     av_log_set_level(AV_LOG_ERROR);
-    auto e = std::make_unique<VideoEncoder>(file, kind, width, height, std::move(sound), startNs);
+    auto e = std::make_unique<VideoEncoder>(file, kind, width, height, std::move(sound), startNs, lanes);
     if (!e->open()) {
         error = e->error();
         return nullptr;
