@@ -273,40 +273,82 @@ void Recorder::setRealTime(bool realTime) {
     lanes_ = realTime ? 1 : static_cast<int>(std::min(2u, cores));
 }
 
+namespace {
+
+bool oneColour(const IndexedFrame& f) {
+    if (f.pixels.empty()) return true;
+    const uint32_t colour = f.palette[f.pixels[0]];
+    return std::all_of(f.pixels.begin(), f.pixels.end(), [&f, colour](uint8_t p) { return f.palette[p] == colour; });
+}
+
+}  // namespace
+
+bool Recorder::start(int width, int height, uint64_t ns) {
+    started_ = true;
+    startNs_ = hasOrigin_ ? std::min(origin_, ns) : ns;
+    canvasW_ = width;
+    canvasH_ = height;
+    RecordFile& f = *file_->file;
+    if (file_->ext == "gif") {
+        encoder_ = makeGifEncoder(f, canvasW_, canvasH_);
+    } else {
+        const VideoKind kind = file_->ext == "mp4" ? VideoKind::Mp4 : VideoKind::WebM;
+        encoder_ = makeVideoEncoder(f, kind, canvasW_, canvasH_, sound_, startNs_, lanes_, error_);
+    }
+    if (!encoder_) {
+        failed_ = true;
+        return false;
+    }
+    worker_->thread = std::thread([this] { worker_->run(*encoder_); });
+    // The screens of one colour that came first, on the canvas.
+    for (const Blank& b : blanks_) {
+        IndexedFrame blank;
+        blank.width = canvasW_;
+        blank.height = canvasH_;
+        blank.pixels.assign(static_cast<size_t>(canvasW_) * static_cast<size_t>(canvasH_), 0);
+        blank.palette[0] = b.colour;
+        send(blank, b.ns);
+    }
+    blanks_.clear();
+    return true;
+}
+
+// The first frame shows from the start of the recording on.
+void Recorder::send(IndexedFrame& frame, uint64_t ns) {
+    enqueue(frame, sent_ ? ns - startNs_ : 0);
+    sent_ = true;
+}
+
 void Recorder::capture(Machine& m, uint64_t ns) {
     if (failed_ || finished_) return;
-    if (started_ && ns <= lastNs_) return;
+    if (ns <= lastNs_ && (started_ || !blanks_.empty())) return;
     captureIndexed(m, frame_);
-    const bool first = !started_;
-    if (first) {
-        started_ = true;
-        startNs_ = hasOrigin_ ? std::min(origin_, ns) : ns;
-        canvasW_ = frame_.width;
-        canvasH_ = frame_.height;
-        RecordFile& f = *file_->file;
-        if (file_->ext == "gif") {
-            encoder_ = makeGifEncoder(f, canvasW_, canvasH_);
-        } else {
-            const VideoKind kind = file_->ext == "mp4" ? VideoKind::Mp4 : VideoKind::WebM;
-            encoder_ = makeVideoEncoder(f, kind, canvasW_, canvasH_, sound_, startNs_, lanes_, error_);
-        }
-        if (!encoder_) {
-            failed_ = true;
+    lastNs_ = ns;
+    if (!started_) {
+        // A screen of one colour does not decide the recording's size: a
+        // run begins on the machine's empty text screen and sets its own
+        // mode a moment later.
+        if (oneColour(frame_)) {
+            if (blanks_.empty()) {
+                blankW_ = frame_.width;
+                blankH_ = frame_.height;
+            }
+            blanks_.push_back({frame_.pixels.empty() ? 0 : frame_.palette[frame_.pixels[0]], ns});
             return;
         }
-        worker_->thread = std::thread([this] { worker_->run(*encoder_); });
+        if (!start(frame_.width, frame_.height, blanks_.empty() ? ns : blanks_.front().ns)) return;
     }
-    lastNs_ = ns;
     IndexedFrame* f = &frame_;
     if (frame_.width != canvasW_ || frame_.height != canvasH_) {
         fitToCanvas(frame_, canvasW_, canvasH_, fitted_);
         f = &fitted_;
     }
-    // The first frame shows from the start of the recording on.
-    enqueue(*f, first ? 0 : ns - startNs_);
+    send(*f, ns);
 }
 
 bool Recorder::finish(uint64_t endNs, std::string& error) {
+    // A run that never showed more than one colour is recorded at its first screen's size.
+    if (!started_ && !failed_ && !blanks_.empty()) start(blankW_, blankH_, blanks_.front().ns);
     stopWorker();
     finished_ = true;
     RecordFile& f = *file_->file;

@@ -90,6 +90,8 @@ public:
 
 private:
     Recorder();
+    bool start(int width, int height, uint64_t ns);
+    void send(IndexedFrame& frame, uint64_t ns);
     void enqueue(IndexedFrame& frame, uint64_t ns);
     void stopWorker();
     std::string path_;
@@ -97,7 +99,14 @@ private:
     std::unique_ptr<RecordEncoder> encoder_;
     IndexedFrame frame_, fitted_;
     int canvasW_ = 0, canvasH_ = 0;
-    bool started_ = false, failed_ = false, finished_ = false;
+    bool started_ = false, failed_ = false, finished_ = false, sent_ = false;
+    // Screens of one colour before the first that showed more: their colour and time.
+    struct Blank {
+        uint32_t colour;
+        uint64_t ns;
+    };
+    std::vector<Blank> blanks_;
+    int blankW_ = 0, blankH_ = 0;
     SoundSource sound_;
     int lanes_ = 1;
     uint64_t origin_ = 0;

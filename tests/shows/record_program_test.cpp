@@ -73,8 +73,9 @@ TEST_F(RecordShow, VideoFramesMatchTheScreenshotsAtTheSameTimes) {
         EXPECT_EQ(v.width, 1280) << c.file;
         EXPECT_EQ(v.height, 960) << c.file;
         EXPECT_EQ(v.sampleAspect.num, v.sampleAspect.den) << c.file;
-        // The show draws every frame: 60 a second.
-        EXPECT_NEAR(static_cast<double>(v.framesMs.size()), 120.0, 1.0) << c.file;
+        // The show draws every frame, 60 a second, after three frames of the
+        // same black screen, which are one.
+        EXPECT_NEAR(static_cast<double>(v.framesMs.size()), 118.0, 1.0) << c.file;
         EXPECT_NEAR(v.durationS, 2.0, 0.1) << c.file;
         ASSERT_EQ(v.pictures.size(), 3u) << c.file;
         const char* shots[] = {"a.png", "b.png", "c.png"};
