@@ -1,14 +1,21 @@
 // What recording costs per frame of a 640x480 show at 60 Hz, for each kind
 // of file, with the picture changing everywhere (a palette rotation), along
 // lines across the whole screen (some 5000 pixels a frame, as Doverovi VUD
-// draws), or in a few small places. The counter "x_real_time" is how many seconds of the
-// show are recorded per second of the benchmark's time.
+// draws), or in a few small places; an MP4 with one encoder (the window) or
+// two (headless). The counter "x_real_time" is how many seconds of the
+// show are recorded per second of the benchmark's time. BM_H264Unchanged is
+// x264's least cost per frame at 1280x960: a frame with nothing changed.
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "pc/host/record_file.h"
+#include "pc/host/record_h264.h"
 
 namespace {
 
@@ -54,7 +61,7 @@ void step(pc::host::IndexedFrame& f, Change change, int n) {
     }
 }
 
-void recordFrames(benchmark::State& state, const char* ext) {
+void recordFrames(benchmark::State& state, const char* ext, int lanes) {
     const Change change = static_cast<Change>(state.range(0));
     const std::string path = "/tmp/velmora-bench-" + std::to_string(getpid()) + "." + ext;
     constexpr uint64_t kFrameNs = 1000000000ULL / 60;
@@ -67,25 +74,44 @@ void recordFrames(benchmark::State& state, const char* ext) {
         if (std::string(ext) == "gif")
             enc = pc::host::makeGifEncoder(*file, 640, 480);
         else
-            enc = pc::host::makeVideoEncoder(*file, pc::host::VideoKind::Mp4, 640, 480, nullptr, 0, 1, error);
+            enc = pc::host::makeVideoEncoder(*file, pc::host::VideoKind::Mp4, 640, 480, nullptr, 0, lanes, error);
         pc::host::IndexedFrame f = lineArt();
         state.ResumeTiming();
-        // Two seconds of the show.
-        for (int n = 0; n < 120; ++n, ++frames) {
+        // Two groups of frames that begin with a key frame: 10 s of the show.
+        constexpr int kFrames = 2 * pc::host::H264Stream::kGroup;
+        for (int n = 0; n < kFrames; ++n, ++frames) {
             enc->addFrame(f, static_cast<uint64_t>(n) * kFrameNs);
             step(f, change, n);
         }
-        enc->finish(120 * kFrameNs);
+        enc->finish(kFrames * kFrameNs);
         file->close();
     }
     ::unlink(path.c_str());
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 
-void BM_RecordGif(benchmark::State& state) { recordFrames(state, "gif"); }
+void BM_RecordGif(benchmark::State& state) { recordFrames(state, "gif", 1); }
 BENCHMARK(BM_RecordGif)->Arg(Everywhere)->Arg(Lines)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RecordMp4(benchmark::State& state) { recordFrames(state, "mp4"); }
-BENCHMARK(BM_RecordMp4)->Arg(Everywhere)->Arg(Lines)->Arg(Sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RecordMp4(benchmark::State& state) { recordFrames(state, "mp4", static_cast<int>(state.range(1))); }
+BENCHMARK(BM_RecordMp4)
+    ->ArgsProduct({{Everywhere, Lines, Sparse}, {1, 2}})
+    ->ArgNames({"change", "lanes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_H264Unchanged(benchmark::State& state) {
+    std::string error;
+    auto stream = pc::host::H264Stream::open(640, 480, 1, 1, 1, error);
+    const pc::host::IndexedFrame f = lineArt();
+    int64_t pts = 0;
+    for (auto _ : state) stream->add(f, pts++);
+    std::vector<AVPacket*> packets;
+    stream->finish(packets);
+    for (AVPacket* p : packets) av_packet_free(&p);
+    state.counters["share_of_a_core_at_60Hz"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_H264Unchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -267,8 +267,8 @@ void Recorder::enqueue(IndexedFrame& frame, uint64_t ns) {
 }
 
 void Recorder::setRealTime(bool realTime) {
-    // Two lanes were measured to make a video about 1.6 to 2 times sooner on
-    // two cores; x264 at this size is bound by memory, so more are not assumed to help.
+    // Two lanes make a video 1.5 to 2.2 times sooner on two cores; x264 at
+    // these sizes is bound by memory, so more are not assumed to help.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     lanes_ = realTime ? 1 : static_cast<int>(std::min(2u, cores));
 }
