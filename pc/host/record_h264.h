@@ -21,8 +21,8 @@ namespace pc::host {
 /// Frames in, H.264 packets out (constant quantiser, no B-frames, BT.601
 /// limited range, pixels shown with the shape sarW:sarH). Each run of
 /// kGroup frames begins with a key frame and goes to one of `lanes` x264
-/// encoders, each on a thread of its own: one lane costs the least CPU,
-/// more finish sooner on more cores.
+/// encoders: one lane, encoding on the caller's thread, costs the least
+/// CPU; more, each on a thread of its own, finish sooner on more cores.
 class H264Stream {
 public:
     static constexpr int kGroup = 300;
@@ -41,9 +41,8 @@ public:
     /// are appended to `out` (which then owns them).
     bool finish(std::vector<AVPacket*>& out);
 
-    struct State;
-
 private:
+    struct State;
     explicit H264Stream(std::unique_ptr<State> state);
     std::unique_ptr<State> s_;
 };
