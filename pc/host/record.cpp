@@ -333,7 +333,9 @@ void Recorder::capture(Machine& m, uint64_t ns) {
                 blankW_ = frame_.width;
                 blankH_ = frame_.height;
             }
-            blanks_.push_back({frame_.pixels.empty() ? 0 : frame_.palette[frame_.pixels[0]], ns});
+            // A screen that stays the same is one frame shown longer.
+            const uint32_t colour = frame_.pixels.empty() ? 0 : frame_.palette[frame_.pixels[0]];
+            if (blanks_.empty() || blanks_.back().colour != colour) blanks_.push_back({colour, ns});
             return;
         }
         if (!start(frame_.width, frame_.height, blanks_.empty() ? ns : blanks_.front().ns)) return;

@@ -75,14 +75,17 @@ public:
         origin_ = ns;
         hasOrigin_ = true;
     }
-    /// The picture now, shown from machine time `ns` on.
+    /// The picture now, shown from machine time `ns` on. The first picture
+    /// that shows more than one colour decides the recording's size; screens
+    /// of one colour before it (a run starts on the machine's empty text
+    /// screen) are drawn on that size.
     void capture(Machine& m, uint64_t ns);
     /// Ends the recording at machine time `endNs`. False with a message when
     /// the file could not be completed; it is then removed, never left half written.
     bool finish(uint64_t endNs, std::string& error);
     const std::string& path() const { return path_; }
     bool failed() const { return failed_; }
-    /// Machine time of the first frame.
+    /// Machine time of the first frame, a screen of one colour included.
     uint64_t startNs() const { return startNs_; }
 
     struct File;

@@ -301,6 +301,9 @@ const std::vector<uint8_t>& H264Stream::headers() const { return s_->lanes[0]->x
 
 bool H264Stream::add(const IndexedFrame& frame, int64_t pts) {
     State& s = *s_;
+    if (frame.width != s.width || frame.height != s.height ||
+        frame.pixels.size() != static_cast<size_t>(s.width) * static_cast<size_t>(s.height))
+        return false;
     Job job;
     job.key = s.frames % kGroup == 0;
     job.pts = pts;

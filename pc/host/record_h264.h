@@ -35,10 +35,15 @@ public:
 
     /// SPS and PPS, Annex B, for the container's header.
     const std::vector<uint8_t>& headers() const;
-    /// The frame, shown from `pts` (milliseconds, rising) on. False once an encoder failed.
+    /// The frame, of the size given to open(), shown from `pts` on
+    /// (milliseconds, strictly rising). Waits while the frames queued for
+    /// its lane hold 64 MB. False for a frame of another size, or once an
+    /// encoder is known to have failed (with more than one lane, a failure
+    /// may show only at finish()).
     bool add(const IndexedFrame& frame, int64_t pts);
-    /// Ends every lane; all packets, in decoding order, times in milliseconds,
-    /// are appended to `out` (which then owns them).
+    /// Ends every lane; all packets made, in decoding order, times in
+    /// milliseconds, are appended to `out` (which then owns them), also when
+    /// it returns false because an encoder failed. Nothing is added after.
     bool finish(std::vector<AVPacket*>& out);
 
 private:

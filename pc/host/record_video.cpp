@@ -86,10 +86,12 @@ public:
     bool addFrame(const IndexedFrame& frame, uint64_t ns) override {
         if (!error_.empty()) return false;
         if (haveLast_ && frame == last_) return true;
+        const int64_t pts = static_cast<int64_t>(ns / 1000000);
+        // Two frames in one millisecond: the first stays, and a later frame
+        // is compared with it, the frame sent, not with the one dropped.
+        if (pts <= lastPts_) return true;
         last_ = frame;
         haveLast_ = true;
-        const int64_t pts = static_cast<int64_t>(ns / 1000000);
-        if (pts <= lastPts_) return true;  // two frames in one millisecond: the first stays
         lastPts_ = pts;
         return encodeLast(pts);
     }

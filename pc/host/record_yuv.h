@@ -26,7 +26,7 @@ struct SourceRect {
 SourceRect macroblockSource(const VideoSize& size, int width, int height, int mx, int my);
 
 /// One flag per macroblock of the enlarged picture, row by row (a row holds
-/// ceil(width / 16)): 1 where every pixel under the macroblock shows the same
+/// ceil(size.width / 16)): 1 where every pixel under the macroblock shows the same
 /// colour in `now` as in `before`, also in the padding an encoder adds up to
 /// a whole macroblock, which repeats the last row and column. All 0 when the
 /// two pictures differ in size.

@@ -79,6 +79,19 @@ TEST_F(RecordStart, AScreenThatShowsSomethingKeepsDecidingTheSize) {
     EXPECT_EQ(movie.height, 400);
 }
 
+TEST_F(RecordStart, AnEmptyScreenAfterThePictureIsAFrameLikeAnyOther) {
+    const auto movie = record([this](pc::host::Recorder& r) {
+        graphics();
+        r.capture(m(), 0);
+        pc::frameBuffer(m())[1000] = 0;
+        r.capture(m(), 33 * kMs);
+    });
+    EXPECT_EQ(movie.width, 640);
+    ASSERT_EQ(movie.frames.size(), 2u);
+    EXPECT_EQ(movie.frames[0][1000], 0xFFFFFFu);
+    EXPECT_EQ(movie.frames[1][1000], 0u);
+}
+
 TEST_F(RecordStart, ARunThatNeverShowsMoreThanOneColourIsRecordedAtItsFirstSize) {
     pc::biosSetMode(m(), 3);
     const auto movie = record([this](pc::host::Recorder& r) { r.capture(m(), 0); });

@@ -1,18 +1,22 @@
 // A video recording's picture: which macroblocks a frame left unchanged,
-// their conversion to YUV, and the H.264 stream that several encoders make
-// together, decoded back with libavcodec.
+// their conversion to YUV, the H.264 stream that several encoders make
+// together, and the frames a video keeps, decoded back with FFmpeg.
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
+#include "pc/host/record_file.h"
 #include "pc/host/record_h264.h"
 #include "pc/host/record_yuv.h"
+#include "tests/support/video_read.h"
 
 namespace {
 
@@ -149,6 +153,10 @@ std::vector<IndexedFrame> squares(int w, int h, int count) {
             const uint8_t old = f.pixels[static_cast<size_t>(sy * 4 * w + sx * 4)];
             paint(sx, sy, static_cast<uint8_t>((old + 2 + rng() % 5) % 8));
         }
+        if (i % 7 == 3) {  // the last row and column
+            const int sx = (w - 1) / 4, sy = (h - 1) / 4;
+            paint(sx, sy, static_cast<uint8_t>((f.pixels.back() + 3) % 8));
+        }
         if (i % 97 == 50) f.palette[i % 8] ^= 0x202020;
         frames.push_back(f);
     }
@@ -156,17 +164,23 @@ std::vector<IndexedFrame> squares(int w, int h, int count) {
 }
 
 TEST(H264Stream, EveryLaneCountDecodesToEveryFrameWithKeyFramesAtTheGroups) {
-    const int w = 160, h = 120, count = 2 * pc::host::H264Stream::kGroup + 40;
-    const std::vector<IndexedFrame> frames = squares(w, h, count);
-    const VideoSize s = pc::host::videoSize(w, h);
-    for (int lanes : {1, 2}) {
+    // Even and odd factors, and pictures that do not fill their last row and
+    // column of macroblocks.
+    const struct Case { int w, h, lanes; } cases[] = {{40, 120, 1}, {40, 120, 2}, {50, 75, 2}, {71, 131, 2}};
+    const int count = 2 * pc::host::H264Stream::kGroup + 40;
+    for (const Case& c : cases) {
+        const std::vector<IndexedFrame> frames = squares(c.w, c.h, count);
+        const VideoSize s = pc::host::videoSize(c.w, c.h);
+        const std::string where =
+            std::to_string(c.w) + "x" + std::to_string(c.h) + ", " + std::to_string(c.lanes) + " lanes";
         std::string error;
-        auto stream = pc::host::H264Stream::open(w, h, 1, 1, lanes, error);
+        auto stream = pc::host::H264Stream::open(c.w, c.h, 1, 1, c.lanes, error);
         ASSERT_TRUE(stream) << error;
         for (int i = 0; i < count; ++i) ASSERT_TRUE(stream->add(frames[static_cast<size_t>(i)], 17 * i));
+        EXPECT_FALSE(stream->add(squares(c.w + 1, c.h, 1)[0], 17 * count)) << "a frame of another size";
         std::vector<AVPacket*> packets;
         ASSERT_TRUE(stream->finish(packets));
-        ASSERT_EQ(packets.size(), static_cast<size_t>(count)) << lanes << " lanes";
+        ASSERT_EQ(packets.size(), static_cast<size_t>(count)) << where;
 
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
         ASSERT_NE(codec, nullptr);
@@ -183,22 +197,25 @@ TEST(H264Stream, EveryLaneCountDecodesToEveryFrameWithKeyFramesAtTheGroups) {
                 ASSERT_EQ(picture->width, s.width);
                 ASSERT_EQ(picture->height, s.height);
                 const int i = static_cast<int>(picture->pts / 17);
-                EXPECT_EQ(i, decoded) << lanes << " lanes";
+                EXPECT_EQ(i, decoded) << where;
                 Yuv expected;
                 pc::host::convertMacroblocks(frames[static_cast<size_t>(i)], nullptr, s, expected.planes(s));
                 // Lossy, but close everywhere: a macroblock left as it was
                 // would be off by a square's two greys or more.
-                int worst = 0;
-                long sum = 0;
-                for (int y = 0; y < s.height; ++y)
-                    for (int x = 0; x < s.width; ++x) {
-                        const int d = std::abs(picture->data[0][y * picture->linesize[0] + x] -
-                                               expected.plane[0][static_cast<size_t>(y * s.width + x)]);
-                        worst = std::max(worst, d);
-                        sum += d;
-                    }
-                EXPECT_LT(worst, 40) << lanes << " lanes, frame " << i;
-                EXPECT_LT(static_cast<double>(sum) / (s.width * s.height), 2.0) << lanes << " lanes, frame " << i;
+                for (int p = 0; p < 3; ++p) {
+                    const int w = p == 0 ? s.width : s.width / 2, h = p == 0 ? s.height : s.height / 2;
+                    int worst = 0;
+                    long sum = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int d = std::abs(picture->data[p][y * picture->linesize[p] + x] -
+                                                   expected.plane[p][static_cast<size_t>(y * w + x)]);
+                            worst = std::max(worst, d);
+                            sum += d;
+                        }
+                    EXPECT_LT(worst, 40) << where << ", frame " << i << ", plane " << p;
+                    EXPECT_LT(static_cast<double>(sum) / (w * h), 2.0) << where << ", frame " << i << ", plane " << p;
+                }
                 ++decoded;
             }
         };
@@ -206,17 +223,51 @@ TEST(H264Stream, EveryLaneCountDecodesToEveryFrameWithKeyFramesAtTheGroups) {
             AVPacket* p = packets[static_cast<size_t>(i)];
             EXPECT_EQ(p->pts, 17 * i);
             EXPECT_EQ(p->dts, p->pts);
-            EXPECT_EQ((p->flags & AV_PKT_FLAG_KEY) != 0, i % pc::host::H264Stream::kGroup == 0) << "frame " << i;
-            ASSERT_EQ(avcodec_send_packet(dec, p), 0) << lanes << " lanes, frame " << i;
+            EXPECT_EQ((p->flags & AV_PKT_FLAG_KEY) != 0, i % pc::host::H264Stream::kGroup == 0)
+                << where << ", frame " << i;
+            ASSERT_EQ(avcodec_send_packet(dec, p), 0) << where << ", frame " << i;
             check();
             av_packet_free(&p);
         }
         avcodec_send_packet(dec, nullptr);
         check();
-        EXPECT_EQ(decoded, count) << lanes << " lanes";
+        EXPECT_EQ(decoded, count) << where;
         av_frame_free(&picture);
         avcodec_free_context(&dec);
     }
+}
+
+// One colour everywhere.
+IndexedFrame flat(uint32_t colour) {
+    IndexedFrame f;
+    f.width = 64;
+    f.height = 48;
+    f.pixels.assign(64 * 48, 0);
+    f.palette[0] = colour;
+    return f;
+}
+
+TEST(VideoEncoder, AFrameDroppedForSharingAMillisecondIsNotTakenForTheOneOnShow) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("velmora-ms-" + std::to_string(getpid()) + ".mp4")).string();
+    std::string error;
+    auto file = pc::host::RecordFile::open(path, error);
+    ASSERT_TRUE(file) << error;
+    auto video = pc::host::makeVideoEncoder(*file, pc::host::VideoKind::Mp4, 64, 48, nullptr, 0, 1, error);
+    ASSERT_TRUE(video) << error;
+    const IndexedFrame red = flat(0xFF0000), blue = flat(0x0000FF);
+    ASSERT_TRUE(video->addFrame(red, 0));
+    ASSERT_TRUE(video->addFrame(blue, 500000));  // in the same millisecond: dropped
+    ASSERT_TRUE(video->addFrame(blue, 20000000));
+    ASSERT_TRUE(video->finish(40000000));
+    ASSERT_TRUE(file->close());
+    velmora::test::Video v;
+    ASSERT_TRUE(velmora::test::readVideo(path, {10, 30}, v));
+    std::filesystem::remove(path);
+    ASSERT_EQ(v.pictures.size(), 2u);
+    const uint32_t early = v.pictures[0][v.pictures[0].size() / 2], late = v.pictures[1][v.pictures[1].size() / 2];
+    EXPECT_GT(early >> 16 & 0xFF, 200u) << std::hex << early;  // red at 10 ms
+    EXPECT_GT(late & 0xFF, 200u) << std::hex << late;          // blue from 20 ms on
 }
 
 }  // namespace
