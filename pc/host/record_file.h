@@ -50,8 +50,4 @@ enum class VideoKind { Mp4, WebM };
 std::unique_ptr<RecordEncoder> makeVideoEncoder(RecordFile& file, VideoKind kind, int width, int height,
                                                 SoundSource sound, uint64_t startNs, int lanes, std::string& error);
 
-/// The whole factor by which a picture of `height` lines is enlarged in a
-/// video: the smallest that gives at least 640 lines (1 for taller pictures).
-int videoScale(int height);
-
 }  // namespace pc::host

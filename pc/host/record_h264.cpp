@@ -7,7 +7,6 @@
 
 extern "C" {
 #include <libavcodec/packet.h>
-#include <libavutil/mathematics.h>
 }
 
 #include <algorithm>

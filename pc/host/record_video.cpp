@@ -73,8 +73,6 @@ public:
 
     bool open() {
         size_ = videoSize(width_, height_);
-        outW_ = size_.width;
-        outH_ = size_.height;
         if (avformat_alloc_output_context2(&out_, nullptr, kind_ == VideoKind::Mp4 ? "mp4" : "webm", nullptr) < 0)
             return fail("FFmpeg has no " + std::string(kind_ == VideoKind::Mp4 ? "MP4" : "WebM") + " muxer");
         auto* buffer = static_cast<uint8_t*>(av_malloc(1 << 16));
@@ -136,8 +134,8 @@ private:
 
     // Square frame pixels shown at 4:3: each pixel is (4 x height) : (3 x width).
     AVRational pixelShape() const {
-        const int g = std::gcd(4 * outH_, 3 * outW_);
-        return AVRational{4 * outH_ / g, 3 * outW_ / g};
+        const int g = std::gcd(4 * size_.height, 3 * size_.width);
+        return AVRational{4 * size_.height / g, 3 * size_.width / g};
     }
 
     bool openVideo() {
@@ -146,8 +144,8 @@ private:
         if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_VP9);
         if (codec == nullptr) return fail("FFmpeg has no VP9 encoder");
         video_ = avcodec_alloc_context3(codec);
-        video_->width = outW_;
-        video_->height = outH_;
+        video_->width = size_.width;
+        video_->height = size_.height;
         video_->pix_fmt = AV_PIX_FMT_YUV420P;
         video_->time_base = kMillisecond;
         video_->gop_size = 300;
@@ -170,8 +168,8 @@ private:
         videoStream_->sample_aspect_ratio = video_->sample_aspect_ratio;
         frame_ = av_frame_alloc();
         frame_->format = AV_PIX_FMT_YUV420P;
-        frame_->width = outW_;
-        frame_->height = outH_;
+        frame_->width = size_.width;
+        frame_->height = size_.height;
         if (av_frame_get_buffer(frame_, 0) < 0) return fail("out of memory");
         return true;
     }
@@ -186,8 +184,8 @@ private:
         par->codec_type = AVMEDIA_TYPE_VIDEO;
         par->codec_id = AV_CODEC_ID_H264;
         par->format = AV_PIX_FMT_YUV420P;
-        par->width = outW_;
-        par->height = outH_;
+        par->width = size_.width;
+        par->height = size_.height;
         par->sample_aspect_ratio = shape;
         par->color_range = AVCOL_RANGE_MPEG;
         par->color_space = AVCOL_SPC_SMPTE170M;
@@ -337,7 +335,7 @@ private:
 
     RecordFile& file_;
     VideoKind kind_;
-    int width_, height_, outW_ = 0, outH_ = 0;
+    int width_, height_;
     VideoSize size_;
     int lanes_;
     SoundSource sound_;
@@ -358,8 +356,6 @@ private:
 };
 
 }  // namespace
-
-int videoScale(int height) { return height >= 640 ? 1 : (640 + height - 1) / height; }
 
 std::unique_ptr<RecordEncoder> makeVideoEncoder(RecordFile& file, VideoKind kind, int width, int height,
                                                 SoundSource sound, uint64_t startNs, int lanes, std::string& error) {

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/host/record_file.h"
-
 namespace pc::host {
 
 VideoSize videoSize(int width, int height) {
     VideoSize s;
-    s.scale = videoScale(height);
+    s.scale = height >= 640 ? 1 : (640 + height - 1) / height;
     s.width = (width * s.scale + 1) & ~1;
     s.height = (height * s.scale + 1) & ~1;
     return s;

@@ -11,8 +11,9 @@
 
 namespace pc::host {
 
-/// The size of the enlarged picture: `frame` times `scale`, rounded up to
-/// even (the last row and column repeat).
+/// The size of a width x height picture in a video: enlarged by the
+/// smallest whole factor that gives at least 640 lines (1 for taller
+/// pictures), rounded up to even (the last row and column repeat).
 struct VideoSize {
     int scale = 1, width = 0, height = 0;
 };
